@@ -1,0 +1,46 @@
+// Splits a byte stream into lines with the conventions of Windows text files,
+// without translating anything else: CR LF and a lone LF end a line, a lone CR
+// is an ordinary byte, and the byte 0x1A ends the input.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "filter/filter.h"
+
+namespace dravnik {
+
+class LineReader {
+ public:
+  // Large blocks keep the number of read calls low; the buffer grows beyond
+  // a block only to hold a longer line whole.
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+
+  enum class Status { line, ended, failed };
+
+  explicit LineReader(ByteSource& source, std::size_t blockSize = kBlockSize);
+
+  // On Status::line, line is the next line in its in-memory form: it ends in
+  // one '\n' when it had a line end (CR LF already folded), and not otherwise
+  // (the last line of the input). Its bytes may be changed; they stay valid
+  // until the next call. A partly read line is dropped when a read fails.
+  Status next(std::span<char>& line);
+
+ private:
+  // Reads one more block behind the unread bytes; false when nothing more
+  // can come (the input ended or a read failed).
+  bool fill();
+  void makeRoomForBlock();
+
+  ByteSource& source_;
+  const std::size_t blockSize_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;    // first byte of the next line
+  std::size_t scanned_ = 0;  // bytes before this hold no line end
+  std::size_t end_ = 0;      // end of the bytes read
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace dravnik

@@ -1,0 +1,35 @@
+// Collects output lines and hands them to the sink in large blocks, writing
+// every line end as CR LF whatever the platform.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "filter/filter.h"
+
+namespace dravnik {
+
+class OutputBuffer {
+ public:
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+
+  explicit OutputBuffer(ByteSink& sink, std::size_t blockSize = kBlockSize);
+
+  // text is in its in-memory form: each '\n' goes out as CR LF.
+  void put(std::string_view text);
+  // Hands everything held to the sink; false once any write has failed.
+  bool flush();
+  bool failed() const { return failed_; }
+
+ private:
+  void putBytes(std::string_view bytes);
+
+  ByteSink& sink_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace dravnik

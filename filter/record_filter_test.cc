@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "filter/filter.h"
+#include "tests/memory_streams.h"
+
+namespace dravnik {
+namespace {
+
+using testing::MemorySink;
+using testing::MemorySource;
+
+RunOptions maximal() {
+  RunOptions options;
+  options.trimNumbers = options.replaceDate = options.replaceTime = true;
+  return options;
+}
+
+RunOptions keepingSymbols() {
+  RunOptions options;
+  options.dropSymbolLines = false;
+  return options;
+}
+
+struct FilterCase {
+  const char* what;
+  std::string input;
+  RunOptions options;
+  std::string expected;
+  std::uint64_t charsRead;
+  std::uint64_t charsWritten;
+};
+
+const std::string kWaypoint = "W  P1 A 46.50\xBAN 11.0\xBA" "E 27-MAR-62 00:00:00 1400.000000 Gipfel\r\n";
+const std::string kWaypointMaximal = "W  P1 A 46.5\xB0N 11\xB0" "E D T 1400 Gipfel\r\n";
+const std::string kSymbol = "w Waypoint,0,0.0\r\n";
+// Their lengths in characters, a CR LF counting as one.
+constexpr std::uint64_t kW = 61;
+constexpr std::uint64_t kM = 36;
+
+const FilterCase kCases[] = {
+    {"empty input", "", {}, "", 0, 0},
+    {"header kept, symbol dropped", "G  WGS 84\r\nU  1\r\n" + kWaypoint + kSymbol, maximal(),
+     "G  WGS 84\r\nU  1\r\n" + kWaypointMaximal, 10 + 5 + kW + 17, 10 + 5 + kM},
+    {"symbol kept with +w", kSymbol, keepingSymbols(), kSymbol, 17, 17},
+    {"lone line feeds become CR LF", "G  WGS 84\nU  1\nx\n", {}, "G  WGS 84\r\nU  1\r\nx\r\n", 17, 17},
+    {"lone CR is an ordinary byte", "a\rb\r\n", {}, "a\rb\r\n", 4, 4},
+    {"last line without line end", "x\r\ny", {}, "x\r\ny", 3, 3},
+    {"no header: rewritten throughout", kWaypoint + kSymbol, maximal(), kWaypointMaximal, kW + 17, kM},
+    {"failed datum is copied, then nothing is rewritten",
+     "G  WGS84\r\n" + kWaypoint + kSymbol, maximal(), "G  WGS84\r\n" + kWaypoint + kSymbol,
+     9 + kW + 17, 9 + kW + 17},
+    {"failed unit switches rewriting off", "U  0\r\n" + kWaypoint + kSymbol, maximal(),
+     "U  0\r\n" + kWaypoint + kSymbol, 5 + kW + 17, 5 + kW + 17},
+    {"every header is checked", "G  WGS 84\r\nU  1\r\nG  NAD27\r\n" + kWaypoint, maximal(),
+     "G  WGS 84\r\nU  1\r\nG  NAD27\r\n" + kWaypoint, 10 + 5 + 9 + kW, 10 + 5 + 9 + kW},
+    {"lower-case g and u are ordinary records", "g  x\r\nu  7\r\n" + kWaypoint, maximal(),
+     "g  x\r\nu  7\r\n" + kWaypointMaximal, 5 + 5 + kW, 5 + 5 + kM},
+    {"no record without a space second", "W\tx\r\nw\r\n\r\nWx y\r\n", {}, "W\tx\r\nw\r\n\r\nWx y\r\n",
+     4 + 2 + 1 + 5, 4 + 2 + 1 + 5},
+    {"bytes after 0x1A are ignored", "x\r\n\x1Aw  y\r\nz", {}, "x\r\n", 2, 2},
+    {"NUL bytes are copied and counted", std::string("a\0b\r\n", 5), {}, std::string("a\0b\r\n", 5), 4, 4},
+};
+
+TEST(RunFilter, FiltersWholeFiles) {
+  for (const FilterCase& c : kCases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, MemorySource::kNever}) {
+      MemorySource source(c.input, piece);
+      MemorySink sink;
+      const FilterResult result = runFilter(source, sink, c.options);
+      EXPECT_EQ(result.status, FilterStatus::completed) << c.what;
+      EXPECT_EQ(sink.written, c.expected) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(result.counts.charsRead, c.charsRead) << c.what;
+      EXPECT_EQ(result.counts.charsWritten, c.charsWritten) << c.what;
+    }
+  }
+}
+
+TEST(RunFilter, LongLinesAreOneRecord) {
+  // A description that would, cut at 254 characters, start records of its own.
+  const std::string description = std::string(240, 'x') + " w G  NAD27 " + std::string(300, 'y');
+  const std::string input = "W  a b 1.0\xBAN 2.0\xBA" "E d t 3.0 " + description + "\r\nw  sym\r\n" + kWaypoint;
+  MemorySource source(input);
+  MemorySink sink;
+  const FilterResult result = runFilter(source, sink, maximal());
+  EXPECT_EQ(result.status, FilterStatus::completed);
+  EXPECT_EQ(sink.written, "W  a b 1\xB0N 2\xB0" "E D T 3 " + description + "\r\n" + kWaypointMaximal);
+}
+
+TEST(RunFilter, DroppingDescriptionOfLongLineLeavesNoStrayLine) {
+  RunOptions options = maximal();
+  options.dropComment = true;
+  const std::string input = "W  a b 1.0\xBAN 2.0\xBA" "E d t 3.0 " + std::string(1000, 'z') + "\r\n";
+  MemorySource source(input);
+  MemorySink sink;
+  runFilter(source, sink, options);
+  EXPECT_EQ(sink.written, "W  a b 1\xB0N 2\xB0" "E D T 3\r\n");
+}
+
+TEST(RunFilter, ReadFailureIsReported) {
+  const std::string input = "G  WGS 84\r\nU  1\r\n";
+  MemorySource source(input, MemorySource::kNever, 14);
+  MemorySink sink;
+  const FilterResult result = runFilter(source, sink, {});
+  EXPECT_EQ(result.status, FilterStatus::readFailed);
+  EXPECT_EQ(result.counts.charsRead, 10u) << "the part line is not counted";
+}
+
+TEST(RunFilter, WriteFailureStopsAtOnce) {
+  std::string input;
+  for (int i = 0; i < 50000; ++i) input += kWaypoint;
+  MemorySource source(input, 4096);
+  MemorySink sink(0);
+  const FilterResult result = runFilter(source, sink, {});
+  EXPECT_EQ(result.status, FilterStatus::writeFailed);
+  EXPECT_EQ(sink.writeCalls, 1);
+  EXPECT_LT(source.bytesDelivered(), input.size());
+}
+
+TEST(RunFilter, WriteFailureAtTheLastFlushIsReported) {
+  MemorySource source(kWaypoint);
+  MemorySink sink(10);
+  EXPECT_EQ(runFilter(source, sink, {}).status, FilterStatus::writeFailed);
+}
+
+}  // namespace
+}  // namespace dravnik

@@ -1,0 +1,101 @@
+#include "filter/waypoint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dravnik {
+namespace {
+
+RunOptions withOptions(bool trim, bool date, bool time, bool comment) {
+  RunOptions options;
+  options.trimNumbers = trim;
+  options.replaceDate = date;
+  options.replaceTime = time;
+  options.dropComment = comment;
+  return options;
+}
+
+const RunOptions kNone = withOptions(false, false, false, false);
+const RunOptions kMaximal = withOptions(true, true, true, false);
+const RunOptions kMaximalNoComment = withOptions(true, true, true, true);
+const RunOptions kDateTime = withOptions(false, true, true, false);
+const RunOptions kTrim = withOptions(true, false, false, false);
+const RunOptions kNoComment = withOptions(false, false, false, true);
+
+std::string rewritten(std::string line, const RunOptions& options) {
+  std::vector<char> composed(composedCapacity(line.size()));
+  const std::string_view result = rewriteWaypointRecord(line, options, composed);
+  return std::string(result);
+}
+
+struct RewriteCase {
+  const char* what;
+  std::string line;
+  RunOptions options;
+  std::string expected;
+};
+
+const std::string kRecord =
+    "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA" "E 27-MAR-62 00:00:00 1400.000000 "
+    "DECOLLO  MONTE\n";
+
+TEST(RewriteWaypointRecord, ComposesAsTheOptionsAsk) {
+  const RewriteCase cases[] = {
+      {"canonical record without options", kRecord, kNone, kRecord},
+      {"maximal",
+       kRecord, kMaximal,
+       "W  F01140 A 46.0294899313\xB0N 11.8258790855\xB0" "E D T 1400 DECOLLO  MONTE\n"},
+      {"maximal without description", kRecord, kMaximalNoComment,
+       "W  F01140 A 46.0294899313\xB0N 11.8258790855\xB0" "E D T 1400\n"},
+      {"date and time only", kRecord, kDateTime,
+       "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA" "E D T 1400.000000 DECOLLO  MONTE\n"},
+      {"trailing zeros and zero altitude", "W  P x 41.3453210000\xBAN 2.0000000000\xBA" "E d t 0.000000 z\n",
+       kTrim, "W  P x 41.345321\xB0N 2\xB0" "E d t 0 z\n"},
+      {"spacing becomes canonical", "W   a  b c d e f g   desc  text\n", kNone,
+       "W  a b c d e f g   desc  text\n"},
+      {"one space after W grows by one", "W a b c d e f g h\n", kNone, "W  a b c d e f g h\n"},
+      {"tab belongs to its field", "W  a\tb c d e f g h\n", kDateTime, "W  a\tb c d e D T h\n"},
+      {"no line end keeps none", "W  a b c d e f g desc", kNone, "W  a b c d e f g desc"},
+      {"no line end, comment dropped", "W  a b c d e f g desc", kNoComment, "W  a b c d e f g\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rewritten(c.line, c.options), c.expected) << c.what;
+}
+
+TEST(RewriteWaypointRecord, AltitudeRunningToTheLineEnd) {
+  // Nothing to append: the record comes out as it went in.
+  EXPECT_EQ(rewritten("W  a b c d e f 12.50\n", kNone), "W  a b c d e f 12.50\n");
+  EXPECT_EQ(rewritten("W  a b c d e f 12.50", kNone), "W  a b c d e f 12.50");
+  // The altitude carries the line end, so it is no plain number and stays.
+  EXPECT_EQ(rewritten("W  a b c d e f 12.50\n", kTrim), "W  a b c d e f 12.50\n");
+  // Dropping the description appends a line end after the one the field carries.
+  EXPECT_EQ(rewritten("W  a b c d e f 12.50\n", kMaximalNoComment), "W  a b c d D T 12.50\n\n");
+  EXPECT_EQ(rewritten("W  a b c d e f 12.50", kMaximalNoComment), "W  a b c d D T 12.5\n");
+}
+
+TEST(RewriteWaypointRecord, EmptyDescriptionKeepsItsSpace) {
+  EXPECT_EQ(rewritten("W  a b c d e f g \n", kNone), "W  a b c d e f g \n");
+  EXPECT_EQ(rewritten("W  a b c d e f g ", kNone), "W  a b c d e f g ");
+}
+
+TEST(RewriteWaypointRecord, FewerThanSevenFieldsStayAsTheyAre) {
+  const std::string lines[] = {"W  a b c d e f\n", "W  a b c d e f   ",
+                               "W  \n", "W ", "W  a b c d e f"};
+  for (const auto& line : lines) {
+    EXPECT_EQ(rewritten(line, kMaximalNoComment), line) << line;
+  }
+}
+
+TEST(RewriteWaypointRecord, ComposedLineFitsItsCapacityExactly) {
+  // The longest growth: one space after W, and a line end appended.
+  const std::string line = "W a b c d e f g";
+  std::vector<char> composed(composedCapacity(line.size()));
+  std::string source = line;
+  const std::string_view result = rewriteWaypointRecord(source, kNoComment, composed);
+  EXPECT_EQ(result, "W  a b c d e f g\n");
+  EXPECT_EQ(result.size(), composed.size());
+}
+
+}  // namespace
+}  // namespace dravnik
