@@ -6,7 +6,9 @@
 namespace dravnik {
 namespace {
 
-char lowerAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAsciiLetter(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool matchesIgnoringCase(std::string_view argument, std::string_view option) {
   if (argument.size() != option.size()) return false;
@@ -72,8 +74,8 @@ CommandLine parseCommandLine(std::span<const char* const> args) {
   CommandLine line;
   for (const char* argument : args) {
     const OptionRule* option = optionNamed(argument);
-    const bool accepted = option != nullptr ? option->apply(line.options)
-                                            : takeFileName(line, argument);
+    const bool accepted =
+        option != nullptr ? option->apply(line.options) : takeFileName(line, argument);
     if (!accepted) {
       line.usageError = true;
       return line;

@@ -73,9 +73,7 @@ constexpr mode_t kCreateMode = 0666;
 
 int openFile(const char* name, int flags) { return ::open(name, flags, kCreateMode); }
 long long readSome(int fd, char* data, std::size_t size) { return ::read(fd, data, size); }
-long long writeSome(int fd, const char* data, std::size_t size) {
-  return ::write(fd, data, size);
-}
+long long writeSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 int closeFile(int fd) { return ::close(fd); }
 
 FileIdentity identityOf(const struct stat& status) {

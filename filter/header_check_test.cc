@@ -57,7 +57,8 @@ TEST(HeaderChecks, UnitMustReadAsOne) {
   for (const char* passes : {"U  1\n", "U  01\n", "U  +1\n", "U  1.5\n", "U  -4294967295\n"}) {
     EXPECT_TRUE(unitIsDegrees(passes)) << passes;
   }
-  for (const char* fails : {"U  0\n", "U  2\n", "U  -1\n", "U  4294967297\n", "U     \n", "U  ", "U "}) {
+  for (const char* fails :
+       {"U  0\n", "U  2\n", "U  -1\n", "U  4294967297\n", "U     \n", "U  ", "U "}) {
     EXPECT_FALSE(unitIsDegrees(fails)) << fails;
   }
 }

@@ -16,8 +16,7 @@ LineReader::LineReader(ByteSource& source, std::size_t blockSize)
 LineReader::Status LineReader::next(std::span<char>& line) {
   for (;;) {
     char* const base = buffer_.data();
-    auto* lineFeed =
-        static_cast<char*>(std::memchr(base + scanned_, '\n', end_ - scanned_));
+    auto* lineFeed = static_cast<char*>(std::memchr(base + scanned_, '\n', end_ - scanned_));
     if (lineFeed != nullptr) {
       const std::size_t lineFeedAt = static_cast<std::size_t>(lineFeed - base);
       std::size_t length = lineFeedAt + 1 - begin_;

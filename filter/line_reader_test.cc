@@ -30,7 +30,8 @@ ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
 // Every case is read whole, byte by byte, and in pieces that straddle the
 // line ends, through a buffer that must grow and one that need not.
 void expectLines(const std::string& input, const std::vector<std::string>& expected) {
-  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, MemorySource::kNever}) {
+  for (const std::size_t piece :
+       {std::size_t{1}, std::size_t{2}, std::size_t{5}, MemorySource::kNever}) {
     for (const std::size_t block : {std::size_t{2}, std::size_t{4}, LineReader::kBlockSize}) {
       MemorySource source(input, piece);
       const ReadOutcome outcome = readAll(source, block);
@@ -52,8 +53,14 @@ TEST(LineReader, LastLineWithoutLineEnd) {
 }
 
 TEST(LineReader, EndOfFileMarkEndsTheInput) {
-  expectLines("a\r\nb\x1A" "c\r\nd\n", {"a\n", "b"});
-  expectLines("\x1A" "abc\n", {});
+  expectLines(
+      "a\r\nb\x1A"
+      "c\r\nd\n",
+      {"a\n", "b"});
+  expectLines(
+      "\x1A"
+      "abc\n",
+      {});
   expectLines("a\r\x1A\n", {"a\r"});
 }
 

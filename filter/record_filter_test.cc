@@ -32,8 +32,12 @@ struct FilterCase {
   std::uint64_t charsWritten;
 };
 
-const std::string kWaypoint = "W  P1 A 46.50\xBAN 11.0\xBA" "E 27-MAR-62 00:00:00 1400.000000 Gipfel\r\n";
-const std::string kWaypointMaximal = "W  P1 A 46.5\xB0N 11\xB0" "E D T 1400 Gipfel\r\n";
+const std::string kWaypoint =
+    "W  P1 A 46.50\xBAN 11.0\xBA"
+    "E 27-MAR-62 00:00:00 1400.000000 Gipfel\r\n";
+const std::string kWaypointMaximal =
+    "W  P1 A 46.5\xB0N 11\xB0"
+    "E D T 1400 Gipfel\r\n";
 const std::string kSymbol = "w Waypoint,0,0.0\r\n";
 // Their lengths in characters, a CR LF counting as one.
 constexpr std::uint64_t kW = 61;
@@ -44,23 +48,37 @@ const FilterCase kCases[] = {
     {"header kept, symbol dropped", "G  WGS 84\r\nU  1\r\n" + kWaypoint + kSymbol, maximal(),
      "G  WGS 84\r\nU  1\r\n" + kWaypointMaximal, 10 + 5 + kW + 17, 10 + 5 + kM},
     {"symbol kept with +w", kSymbol, keepingSymbols(), kSymbol, 17, 17},
-    {"lone line feeds become CR LF", "G  WGS 84\nU  1\nx\n", {}, "G  WGS 84\r\nU  1\r\nx\r\n", 17, 17},
+    {"lone line feeds become CR LF",
+     "G  WGS 84\nU  1\nx\n",
+     {},
+     "G  WGS 84\r\nU  1\r\nx\r\n",
+     17,
+     17},
     {"lone CR is an ordinary byte", "a\rb\r\n", {}, "a\rb\r\n", 4, 4},
     {"last line without line end", "x\r\ny", {}, "x\r\ny", 3, 3},
-    {"no header: rewritten throughout", kWaypoint + kSymbol, maximal(), kWaypointMaximal, kW + 17, kM},
-    {"failed datum is copied, then nothing is rewritten",
-     "G  WGS84\r\n" + kWaypoint + kSymbol, maximal(), "G  WGS84\r\n" + kWaypoint + kSymbol,
-     9 + kW + 17, 9 + kW + 17},
+    {"no header: rewritten throughout", kWaypoint + kSymbol, maximal(), kWaypointMaximal, kW + 17,
+     kM},
+    {"failed datum is copied, then nothing is rewritten", "G  WGS84\r\n" + kWaypoint + kSymbol,
+     maximal(), "G  WGS84\r\n" + kWaypoint + kSymbol, 9 + kW + 17, 9 + kW + 17},
     {"failed unit switches rewriting off", "U  0\r\n" + kWaypoint + kSymbol, maximal(),
      "U  0\r\n" + kWaypoint + kSymbol, 5 + kW + 17, 5 + kW + 17},
     {"every header is checked", "G  WGS 84\r\nU  1\r\nG  NAD27\r\n" + kWaypoint, maximal(),
      "G  WGS 84\r\nU  1\r\nG  NAD27\r\n" + kWaypoint, 10 + 5 + 9 + kW, 10 + 5 + 9 + kW},
     {"lower-case g and u are ordinary records", "g  x\r\nu  7\r\n" + kWaypoint, maximal(),
      "g  x\r\nu  7\r\n" + kWaypointMaximal, 5 + 5 + kW, 5 + 5 + kM},
-    {"no record without a space second", "W\tx\r\nw\r\n\r\nWx y\r\n", {}, "W\tx\r\nw\r\n\r\nWx y\r\n",
-     4 + 2 + 1 + 5, 4 + 2 + 1 + 5},
+    {"no record without a space second",
+     "W\tx\r\nw\r\n\r\nWx y\r\n",
+     {},
+     "W\tx\r\nw\r\n\r\nWx y\r\n",
+     4 + 2 + 1 + 5,
+     4 + 2 + 1 + 5},
     {"bytes after 0x1A are ignored", "x\r\n\x1Aw  y\r\nz", {}, "x\r\n", 2, 2},
-    {"NUL bytes are copied and counted", std::string("a\0b\r\n", 5), {}, std::string("a\0b\r\n", 5), 4, 4},
+    {"NUL bytes are copied and counted",
+     std::string("a\0b\r\n", 5),
+     {},
+     std::string("a\0b\r\n", 5),
+     4,
+     4},
 };
 
 TEST(RunFilter, FiltersWholeFiles) {
@@ -80,22 +98,33 @@ TEST(RunFilter, FiltersWholeFiles) {
 TEST(RunFilter, LongLinesAreOneRecord) {
   // A description that would, cut at 254 characters, start records of its own.
   const std::string description = std::string(240, 'x') + " w G  NAD27 " + std::string(300, 'y');
-  const std::string input = "W  a b 1.0\xBAN 2.0\xBA" "E d t 3.0 " + description + "\r\nw  sym\r\n" + kWaypoint;
+  const std::string input =
+      "W  a b 1.0\xBAN 2.0\xBA"
+      "E d t 3.0 " +
+      description + "\r\nw  sym\r\n" + kWaypoint;
   MemorySource source(input);
   MemorySink sink;
   const FilterResult result = runFilter(source, sink, maximal());
   EXPECT_EQ(result.status, FilterStatus::completed);
-  EXPECT_EQ(sink.written, "W  a b 1\xB0N 2\xB0" "E D T 3 " + description + "\r\n" + kWaypointMaximal);
+  EXPECT_EQ(sink.written,
+            "W  a b 1\xB0N 2\xB0"
+            "E D T 3 " +
+                description + "\r\n" + kWaypointMaximal);
 }
 
 TEST(RunFilter, DroppingDescriptionOfLongLineLeavesNoStrayLine) {
   RunOptions options = maximal();
   options.dropComment = true;
-  const std::string input = "W  a b 1.0\xBAN 2.0\xBA" "E d t 3.0 " + std::string(1000, 'z') + "\r\n";
+  const std::string input =
+      "W  a b 1.0\xBAN 2.0\xBA"
+      "E d t 3.0 " +
+      std::string(1000, 'z') + "\r\n";
   MemorySource source(input);
   MemorySink sink;
   runFilter(source, sink, options);
-  EXPECT_EQ(sink.written, "W  a b 1\xB0N 2\xB0" "E D T 3\r\n");
+  EXPECT_EQ(sink.written,
+            "W  a b 1\xB0N 2\xB0"
+            "E D T 3\r\n");
 }
 
 TEST(RunFilter, ReadFailureIsReported) {

@@ -26,10 +26,20 @@ std::string trimmedCoordinate(std::string field) {
 
 TEST(TrimNumber, DropsTrailingZerosAndPointOfPlainDecimals) {
   const TrimCase cases[] = {
-      {"0.000000", "0"},  {"12.500", "12.5"}, {"100.0", "100"},   {"7.25", "7.25"},
-      {"1400.000000", "1400"}, {"-12.50", "-12.5"}, {"+3.0", "+3"}, {"5.", "5"},
-      {"0.0", "0"},       {"-0.0", "-0"},     {"000.0", "000"},   {"10.01", "10.01"},
-      {"0.5", "0.5"},     {"-.50", "-.5"},
+      {"0.000000", "0"},
+      {"12.500", "12.5"},
+      {"100.0", "100"},
+      {"7.25", "7.25"},
+      {"1400.000000", "1400"},
+      {"-12.50", "-12.5"},
+      {"+3.0", "+3"},
+      {"5.", "5"},
+      {"0.0", "0"},
+      {"-0.0", "-0"},
+      {"000.0", "000"},
+      {"10.01", "10.01"},
+      {"0.5", "0.5"},
+      {"-.50", "-.5"},
   };
   for (const auto& c : cases) EXPECT_EQ(trimmedNumber(c.field), c.expected) << c.field;
 }
@@ -41,8 +51,8 @@ TEST(TrimNumber, NeverLeavesAFieldWithoutDigit) {
 
 TEST(TrimNumber, LeavesEverythingButPlainDecimalsWithAPoint) {
   const std::string unchanged[] = {
-      "100", "000", "0",       "1e5",  "1.50e3", "12.50\n", "abc", ".",
-      "-",   "+",   "1.2.0",   "--1.0", "1.0-",  "1,50",    "0x1.0", " 1.0",
+      "100", "000", "0",     "1e5",   "1.50e3", "12.50\n", "abc",   ".",
+      "-",   "+",   "1.2.0", "--1.0", "1.0-",   "1,50",    "0x1.0", " 1.0",
   };
   for (const auto& field : unchanged) EXPECT_EQ(trimmedNumber(field), field) << field;
 }
@@ -50,7 +60,10 @@ TEST(TrimNumber, LeavesEverythingButPlainDecimalsWithAPoint) {
 TEST(TrimCoordinate, TrimsNumberAndWritesLatinDegreeSign) {
   const TrimCase cases[] = {
       {"41.3453210000\xBAN", "41.345321\xB0N"},
-      {"2.0000000000\xBA" "E", "2\xB0" "E"},
+      {"2.0000000000\xBA"
+       "E",
+       "2\xB0"
+       "E"},
       {"46.029489931\xB0N", "46.029489931\xB0N"},
       {"0.0\xBAS", "0\xB0S"},
       {".0\xBAW", "0\xB0W"},

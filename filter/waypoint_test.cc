@@ -38,21 +38,28 @@ struct RewriteCase {
 };
 
 const std::string kRecord =
-    "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA" "E 27-MAR-62 00:00:00 1400.000000 "
+    "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA"
+    "E 27-MAR-62 00:00:00 1400.000000 "
     "DECOLLO  MONTE\n";
 
 TEST(RewriteWaypointRecord, ComposesAsTheOptionsAsk) {
   const RewriteCase cases[] = {
       {"canonical record without options", kRecord, kNone, kRecord},
-      {"maximal",
-       kRecord, kMaximal,
-       "W  F01140 A 46.0294899313\xB0N 11.8258790855\xB0" "E D T 1400 DECOLLO  MONTE\n"},
+      {"maximal", kRecord, kMaximal,
+       "W  F01140 A 46.0294899313\xB0N 11.8258790855\xB0"
+       "E D T 1400 DECOLLO  MONTE\n"},
       {"maximal without description", kRecord, kMaximalNoComment,
-       "W  F01140 A 46.0294899313\xB0N 11.8258790855\xB0" "E D T 1400\n"},
+       "W  F01140 A 46.0294899313\xB0N 11.8258790855\xB0"
+       "E D T 1400\n"},
       {"date and time only", kRecord, kDateTime,
-       "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA" "E D T 1400.000000 DECOLLO  MONTE\n"},
-      {"trailing zeros and zero altitude", "W  P x 41.3453210000\xBAN 2.0000000000\xBA" "E d t 0.000000 z\n",
-       kTrim, "W  P x 41.345321\xB0N 2\xB0" "E d t 0 z\n"},
+       "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA"
+       "E D T 1400.000000 DECOLLO  MONTE\n"},
+      {"trailing zeros and zero altitude",
+       "W  P x 41.3453210000\xBAN 2.0000000000\xBA"
+       "E d t 0.000000 z\n",
+       kTrim,
+       "W  P x 41.345321\xB0N 2\xB0"
+       "E d t 0 z\n"},
       {"spacing becomes canonical", "W   a  b c d e f g   desc  text\n", kNone,
        "W  a b c d e f g   desc  text\n"},
       {"one space after W grows by one", "W a b c d e f g h\n", kNone, "W  a b c d e f g h\n"},
@@ -80,8 +87,8 @@ TEST(RewriteWaypointRecord, EmptyDescriptionKeepsItsSpace) {
 }
 
 TEST(RewriteWaypointRecord, FewerThanSevenFieldsStayAsTheyAre) {
-  const std::string lines[] = {"W  a b c d e f\n", "W  a b c d e f   ",
-                               "W  \n", "W ", "W  a b c d e f"};
+  const std::string lines[] = {"W  a b c d e f\n", "W  a b c d e f   ", "W  \n", "W ",
+                               "W  a b c d e f"};
   for (const auto& line : lines) {
     EXPECT_EQ(rewritten(line, kMaximalNoComment), line) << line;
   }

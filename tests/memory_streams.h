@@ -22,8 +22,8 @@ class MemorySource : public ByteSource {
 
   Result read(std::span<char> buffer) override {
     if (offset_ >= failAfter_) return {0, true};
-    const std::size_t count = std::min({buffer.size(), pieceSize_, bytes_.size() - offset_,
-                                        failAfter_ - offset_});
+    const std::size_t count =
+        std::min({buffer.size(), pieceSize_, bytes_.size() - offset_, failAfter_ - offset_});
     std::copy_n(bytes_.data() + offset_, count, buffer.data());
     offset_ += count;
     return {count, false};
