@@ -6,7 +6,9 @@ Usage: run_e2e.py [--windows] COMMAND [ARG...]
 
 COMMAND [ARG...] starts the program: the built binary, or a Windows build
 behind its runner (wine64 dravnik.exe). --windows leaves out the cases that
-need POSIX facilities (/dev/full, named pipes, links, raw byte file names).
+need POSIX facilities (/dev/full, named pipes, links, raw byte file names) and
+adds those that only hold on Windows (names in any letter case, the ANSI code
+page).
 """
 
 import os
@@ -71,6 +73,7 @@ class Case:
     files: dict = field(default_factory=dict)  # created before the run
     expect: dict = field(default_factory=dict)  # compared after the run
     posix_only: bool = False
+    windows_only: bool = False
     # Runs in the scratch folder before the program; may return a thread to join afterwards.
     setup: Optional[Callable[[Path], Optional[threading.Thread]]] = None
 
@@ -197,6 +200,15 @@ CASES = [
          setup=make_fifo_reader_that_leaves, posix_only=True),
     Case("file names are printed byte for byte", [b"%s \xe4.wpt", "out.wpt"],
          BANNER + input_not_opened(b"%s \xe4.wpt"), FAILED, posix_only=True),
+    Case("output is the input in other letter case", ["-m", "in.wpt", "IN.WPT"],
+         BANNER + output_is_input(b"IN.WPT"), FAILED, files={"in.wpt": SAMPLE},
+         expect={"in.wpt": SAMPLE}, windows_only=True),
+    # Wine passes the UTF-8 names of this side to the program in code page 1252.
+    Case("file names in the ANSI code page", ["-m", "-c", "Äpfel.wpt", "Öl.wpt"],
+         BANNER + compressed(31), COMPLETED, files={"Äpfel.wpt": SAMPLE},
+         expect={"Öl.wpt": SAMPLE_MAXIMAL}, windows_only=True),
+    Case("a missing name is printed in the ANSI code page", ["ä.wpt", "out.wpt"],
+         BANNER + input_not_opened(b"\xe4.wpt"), FAILED, windows_only=True),
 ]
 
 
@@ -211,13 +223,18 @@ def run_case(command: list, case: Case) -> list:
         for name, content in case.files.items():
             (folder / name).write_bytes(content)
         waiter = case.setup(folder) if case.setup else None
-        result = subprocess.run(command + case.args, cwd=folder, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=300)
+        # Standard output goes to a file, not a pipe: Wine's background
+        # processes inherit the pipe and would hold it open for seconds.
+        with tempfile.TemporaryFile() as stdout:
+            result = subprocess.run(command + case.args, cwd=folder, stdin=subprocess.DEVNULL,
+                                    stdout=stdout, stderr=subprocess.DEVNULL, timeout=300)
+            stdout.seek(0)
+            printed = stdout.read()
         if waiter:
             waiter.join(timeout=60)
         problems = []
-        if result.stdout != case.stdout:
-            problems.append(f"stdout {result.stdout!r}\n   expected {case.stdout!r}")
+        if printed != case.stdout:
+            problems.append(f"stdout {printed!r}\n   expected {case.stdout!r}")
         if result.returncode != case.status:
             problems.append(f"exit status {result.returncode}, expected {case.status}")
         for name, expected in case.expect.items():
@@ -234,13 +251,16 @@ def run_case(command: list, case: Case) -> list:
 def main() -> int:
     args = sys.argv[1:]
     windows = "--windows" in args
+    if windows:
+        # Wine derives the ANSI code page from the locale: 1252 under C.UTF-8.
+        os.environ["LC_ALL"] = "C.UTF-8"
     command = [os.path.abspath(a) if os.path.exists(a) else a for a in args if a != "--windows"]
     if not command:
         print(__doc__)
         return 2
     passed = failed = skipped = 0
     for case in CASES:
-        if windows and case.posix_only:
+        if (windows and case.posix_only) or (not windows and case.windows_only):
             skipped += 1
             continue
         problems = run_case(command, case)
