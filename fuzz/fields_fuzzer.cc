@@ -36,11 +36,11 @@ std::optional<std::string> canonicalDecimal(std::string_view text) {
     text.remove_prefix(1);
   }
   const std::size_t point = text.find('.');
-  if (point == text.npos) return std::nullopt;
+  if (point == std::string_view::npos) return std::nullopt;
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = text.substr(point + 1);
   const auto allDigits = [](std::string_view s) {
-    return s.find_first_not_of("0123456789") == s.npos;
+    return s.find_first_not_of("0123456789") == std::string_view::npos;
   };
   if (!allDigits(whole) || !allDigits(fraction) || whole.size() + fraction.size() == 0) {
     return std::nullopt;
@@ -55,8 +55,8 @@ std::optional<std::string> canonicalDecimal(std::string_view text) {
 
 // The canonical form of a kept number, which may have lost its point.
 std::string canonicalKept(std::string_view kept) {
-  const std::optional<std::string> value =
-      canonicalDecimal(kept.find('.') == kept.npos ? std::string(kept) + "." : std::string(kept));
+  const std::optional<std::string> value = canonicalDecimal(
+      kept.find('.') == std::string_view::npos ? std::string(kept) + "." : std::string(kept));
   check(value.has_value(), "a trimmed number is still a plain decimal number");
   return *value;
 }
@@ -77,7 +77,7 @@ void checkTrimNumber(std::string_view field) {
   }
   check(!kept.empty(), "a number keeps a digit");
   check(canonicalKept(kept) == *value, "trimming keeps the value");
-  const bool hasPoint = kept.find('.') != kept.npos;
+  const bool hasPoint = kept.find('.') != std::string::npos;
   check(kept.back() != '.' && !(hasPoint && kept.back() == '0'), "nothing left to trim");
   check(trimmedNumber(kept) == kept, "trimming twice changes nothing more");
 }
@@ -114,11 +114,11 @@ std::optional<SplitRecord> splitRecord(std::string_view line) {
   std::string_view rest = line.substr(2);
   while (record.fields.size() < kFieldCount) {
     const std::size_t start = rest.find_first_not_of(' ');
-    if (start == rest.npos) return std::nullopt;
+    if (start == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(start);
     const std::size_t space = rest.find(' ');
     record.fields.emplace_back(rest.substr(0, space));
-    if (space == rest.npos) {
+    if (space == std::string_view::npos) {
       if (record.fields.size() < kFieldCount) return std::nullopt;
       return record;
     }
@@ -149,7 +149,7 @@ std::string expectedComposition(SplitRecord record, const RunOptions& options) {
 std::string rewritten(std::string_view line, const RunOptions& options) {
   std::vector<char> bytes(line.begin(), line.end());
   std::vector<char> composed(composedCapacity(line.size()));
-  const std::string result(rewriteWaypointRecord(bytes, options, composed));
+  std::string result(rewriteWaypointRecord(bytes, options, composed));
   check(result.size() <= line.size() + 2, "at most two characters longer");
   return result;
 }

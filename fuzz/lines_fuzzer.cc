@@ -53,7 +53,8 @@ struct ExpectedRead {
 // All bytes before the failing read arrive; a line cut short by the failure
 // is dropped, unless an end mark came first and ended the input.
 ExpectedRead expectedRead(std::string_view bytes, std::size_t failAfter) {
-  if (failAfter >= bytes.size() + 1 || bytes.substr(0, failAfter).find('\x1A') != bytes.npos) {
+  if (failAfter >= bytes.size() + 1 ||
+      bytes.substr(0, failAfter).find('\x1A') != std::string_view::npos) {
     return {inMemoryLines(beforeEndMark(bytes)), false};
   }
   std::vector<std::string> lines = inMemoryLines(bytes.substr(0, failAfter));
