@@ -10,7 +10,9 @@ need POSIX facilities (/dev/full, named pipes, links, raw byte file names).
 """
 
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -73,6 +75,8 @@ class Case:
     posix_only: bool = False
     # Runs in the scratch folder before the program; may return a thread to join afterwards.
     setup: Optional[Callable[[Path], Optional[threading.Thread]]] = None
+    # Runs in the program's process just before it starts (limits, signals).
+    preexec: Optional[Callable[[], None]] = None
 
 
 SAMPLE_MAXIMAL = (
@@ -105,6 +109,15 @@ def make_fifo_reader_that_leaves(folder: Path) -> threading.Thread:
     reader = threading.Thread(target=read_a_little)
     reader.start()
     return reader
+
+
+def limit_file_size(limit: int):
+    """Files larger than limit cannot be written: a write beyond it fails with EFBIG.
+    Ignoring SIGXFSZ, which would end the process first, is inherited by the program."""
+    def preexec():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+    return preexec
 
 
 def link_to_input(kind: str):
@@ -166,6 +179,9 @@ CASES = [
          expect={"out.wpt": b"U  0\r\n" + WAYPOINT + SYMBOL}),
     Case("NUL bytes are copied", ["in.wpt", "out.wpt"], BANNER + compressed(100), COMPLETED,
          files={"in.wpt": b"\0\0\0\r\n\0\r\n" + b"\0" * 1000}, expect={"out.wpt": b"\0\0\0\r\n\0\r\n" + b"\0" * 1000}),
+    Case("a file of only NUL bytes, longer than a block", ["-m", "-c", "in.wpt", "out.wpt"],
+         BANNER + compressed(100), COMPLETED, files={"in.wpt": b"\0" * 300_000},
+         expect={"out.wpt": b"\0" * 300_000}),
     Case("a 10 MB line is one record", ["-m", "-c", "in.wpt", "out.wpt"], BANNER + compressed(0), COMPLETED,
          files={"in.wpt": LONG_LINE}, expect={"out.wpt": b"W  LANG A 1.5\xb0N 2\xb0E D T 3\r\n"}),
 
@@ -192,6 +208,10 @@ CASES = [
          setup=link_to_input("symbolic"), expect={"in.wpt": SAMPLE}, posix_only=True),
     Case("disk full", ["in.wpt", "/dev/full"], BANNER + output_not_written(b"/dev/full"), FAILED,
          files={"in.wpt": SAMPLE}, posix_only=True),
+    Case("file size limit: the cut-short output is removed", ["+w", "in.wpt", "out.wpt"],
+         BANNER + output_not_written(b"out.wpt"), FAILED, files={"in.wpt": SAMPLE * 200},
+         preexec=limit_file_size(64 * 1024), expect={"in.wpt": SAMPLE * 200, "out.wpt": ABSENT},
+         posix_only=True),
     Case("reader of the output pipe goes away", ["+w", "in.wpt", "pipe"],
          BANNER + output_not_written(b"pipe"), FAILED, files={"in.wpt": SAMPLE * 20000},
          setup=make_fifo_reader_that_leaves, posix_only=True),
@@ -212,7 +232,7 @@ def run_case(command: list, case: Case) -> list:
             (folder / name).write_bytes(content)
         waiter = case.setup(folder) if case.setup else None
         result = subprocess.run(command + case.args, cwd=folder, stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=300)
+                                capture_output=True, timeout=300, preexec_fn=case.preexec)
         if waiter:
             waiter.join(timeout=60)
         problems = []
