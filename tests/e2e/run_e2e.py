@@ -12,7 +12,6 @@ need POSIX facilities (/dev/full, named pipes, links, raw byte file names).
 import os
 import resource
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -112,10 +111,9 @@ def make_fifo_reader_that_leaves(folder: Path) -> threading.Thread:
 
 
 def limit_file_size(limit: int):
-    """Files larger than limit cannot be written: a write beyond it fails with EFBIG.
-    Ignoring SIGXFSZ, which would end the process first, is inherited by the program."""
+    """Files larger than limit cannot be written: a write beyond it raises SIGXFSZ,
+    which the program must ignore to see the write fail."""
     def preexec():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
     return preexec
 
