@@ -96,12 +96,18 @@ void checkTrimCoordinate(std::string_view field) {
         "the number is trimmed as a number");
 }
 
-constexpr std::size_t kLatitude = 2;
-constexpr std::size_t kLongitude = 3;
-constexpr std::size_t kDate = 4;
-constexpr std::size_t kTime = 5;
-constexpr std::size_t kAltitude = 6;
-constexpr std::size_t kFieldCount = 7;
+// The record layout, stated here again so that the check does not borrow it
+// from the code under test.
+enum Position : std::size_t {
+  kName,
+  kSecond,
+  kLatitude,
+  kLongitude,
+  kDate,
+  kTime,
+  kAltitude,
+  kFieldCount
+};
 
 // A waypoint record split the plain way: seven fields and the description.
 struct SplitRecord {
@@ -199,17 +205,10 @@ void checkUnitNumber(std::string_view text) {
 }
 
 }  // namespace
-}  // namespace dravnik::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace dravnik::fuzz;
-  FuzzInput input(data, size);
+void checkOneInput(FuzzInput& input) {
   const std::uint8_t choice = input.takeByte();
-  dravnik::RunOptions options;
-  options.trimNumbers = (choice & 8) != 0;
-  options.replaceDate = (choice & 16) != 0;
-  options.replaceTime = (choice & 32) != 0;
-  options.dropComment = (choice & 64) != 0;
+  const RunOptions options = optionsFromBits(choice >> 3);
   switch (choice % 8) {
     case 0:
     case 1:
@@ -230,5 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkUnitNumber(input.rest());
       break;
   }
-  return 0;
 }
+
+}  // namespace dravnik::fuzz

@@ -19,17 +19,6 @@ namespace {
 using testing::MemorySink;
 using testing::MemorySource;
 
-RunOptions takeOptions(FuzzInput& input) {
-  const std::uint8_t bits = input.takeByte();
-  RunOptions options;
-  options.trimNumbers = (bits & 1) != 0;
-  options.replaceDate = (bits & 2) != 0;
-  options.replaceTime = (bits & 4) != 0;
-  options.dropComment = (bits & 8) != 0;
-  options.dropSymbolLines = (bits & 16) != 0;
-  return options;
-}
-
 struct Run {
   FilterResult result;
   std::string output;
@@ -67,8 +56,10 @@ std::string outputInMemory(std::string_view output) {
   return text;
 }
 
-void checkFilter(FuzzInput& input) {
-  const RunOptions options = takeOptions(input);
+}  // namespace
+
+void checkOneInput(FuzzInput& input) {
+  const RunOptions options = optionsFromBits(input.takeByte());
   const std::uint8_t piece = input.takeByte();
   const std::string_view bytes = input.rest();
 
@@ -97,11 +88,4 @@ void checkFilter(FuzzInput& input) {
   }
 }
 
-}  // namespace
 }  // namespace dravnik::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  dravnik::fuzz::FuzzInput input(data, size);
-  dravnik::fuzz::checkFilter(input);
-  return 0;
-}

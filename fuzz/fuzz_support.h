@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/filter.h"
+
 namespace dravnik::fuzz {
 
 // The fuzzer's bytes: a few leading bytes choose how to run, the rest is the
@@ -33,6 +35,20 @@ class FuzzInput {
  private:
   std::string_view rest_;
 };
+
+// The five options from the five lowest bits.
+inline RunOptions optionsFromBits(std::uint8_t bits) {
+  RunOptions options;
+  options.trimNumbers = (bits & 1) != 0;
+  options.replaceDate = (bits & 2) != 0;
+  options.replaceTime = (bits & 4) != 0;
+  options.dropComment = (bits & 8) != 0;
+  options.dropSymbolLines = (bits & 16) != 0;
+  return options;
+}
+
+// What each target checks of one input; fuzz_entry.cc hands it to libFuzzer.
+void checkOneInput(FuzzInput& input);
 
 // A broken property: libFuzzer keeps the input that led here.
 [[noreturn]] inline void fail(const char* what) {

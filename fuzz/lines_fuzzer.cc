@@ -62,7 +62,9 @@ ExpectedRead expectedRead(std::string_view bytes, std::size_t failAfter) {
   return {lines, true};
 }
 
-void checkTransfer(FuzzInput& input) {
+}  // namespace
+
+void checkOneInput(FuzzInput& input) {
   const Setup setup = takeSetup(input);
   const std::string_view bytes = input.rest();
 
@@ -92,11 +94,4 @@ void checkTransfer(FuzzInput& input) {
   }
 }
 
-}  // namespace
 }  // namespace dravnik::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  dravnik::fuzz::FuzzInput input(data, size);
-  dravnik::fuzz::checkTransfer(input);
-  return 0;
-}
