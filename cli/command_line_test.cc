@@ -8,7 +8,7 @@
 namespace dravnik {
 namespace {
 
-CommandLine parse(std::vector<const char*> args) { return parseCommandLine(args); }
+CommandLine parse(const std::vector<const char*>& args) { return parseCommandLine(args); }
 
 TEST(ParseCommandLine, OptionsAndNamesInAnyOrder) {
   for (const auto& args : {std::vector<const char*>{"-n", "a.wpt", "b.wpt"},

@@ -17,6 +17,7 @@ void prepareProcess() {
   _setmode(_fileno(stdout), _O_BINARY);
 #else
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

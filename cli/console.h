@@ -7,7 +7,8 @@
 namespace dravnik {
 
 // Once at start: standard output untranslated (Windows), and a reader that
-// goes away turns writes into errors instead of ending the process (POSIX).
+// goes away or a file size limit turns writes into errors instead of ending
+// the process (POSIX), so that the cut-short output is removed and reported.
 void prepareProcess();
 
 // Writes the whole message before returning.

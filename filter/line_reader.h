@@ -15,7 +15,7 @@ class LineReader {
  public:
   // Large blocks keep the number of read calls low; the buffer grows beyond
   // a block only to hold a longer line whole.
-  static constexpr std::size_t kBlockSize = 256 * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
   enum class Status { line, ended, failed };
 

@@ -21,7 +21,8 @@ void OutputBuffer::put(std::string_view text) {
 }
 
 void OutputBuffer::putBytes(std::string_view bytes) {
-  if (failed_) return;
+  // A left-out line is an empty view without data: memcpy must not see its null pointer.
+  if (failed_ || bytes.empty()) return;
   if (bytes.size() > buffer_.size() - used_) {
     if (!flush()) return;
     if (bytes.size() > buffer_.size()) {

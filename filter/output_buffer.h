@@ -13,7 +13,7 @@ namespace dravnik {
 
 class OutputBuffer {
  public:
-  static constexpr std::size_t kBlockSize = 256 * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
   explicit OutputBuffer(ByteSink& sink, std::size_t blockSize = kBlockSize);
 

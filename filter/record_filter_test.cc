@@ -129,11 +129,19 @@ TEST(RunFilter, DroppingDescriptionOfLongLineLeavesNoStrayLine) {
 
 TEST(RunFilter, ReadFailureIsReported) {
   const std::string input = "G  WGS 84\r\nU  1\r\n";
-  MemorySource source(input, MemorySource::kNever, 14);
-  MemorySink sink;
-  const FilterResult result = runFilter(source, sink, {});
-  EXPECT_EQ(result.status, FilterStatus::readFailed);
-  EXPECT_EQ(result.counts.charsRead, 10u) << "the part line is not counted";
+  const struct {
+    std::size_t failAfter;
+    std::uint64_t charsRead;  // the part line is not counted
+  } cases[] = {{0, 0}, {14, 10}, {11, 10}, {input.size(), 15}};
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, MemorySource::kNever}) {
+      MemorySource source(input, piece, c.failAfter);
+      MemorySink sink;
+      const FilterResult result = runFilter(source, sink, {});
+      EXPECT_EQ(result.status, FilterStatus::readFailed) << "failing after " << c.failAfter;
+      EXPECT_EQ(result.counts.charsRead, c.charsRead) << "failing after " << c.failAfter;
+    }
+  }
 }
 
 TEST(RunFilter, WriteFailureStopsAtOnce) {

@@ -37,7 +37,7 @@ std::span<char> trimNumber(std::span<char> field) {
   while (end > static_cast<std::size_t>(point) + 1 && field[end - 1] == '0') --end;
   if (end == static_cast<std::size_t>(point) + 1) --end;  // the point itself
 
-  const bool keptADigit = std::any_of(field.begin(), field.begin() + end, isDigit);
+  const bool keptADigit = std::ranges::any_of(field.first(end), isDigit);
   if (!keptADigit) {
     // Only a sign or nothing is left of ".00" or "-.0": the value is zero.
     field[0] = '0';

@@ -12,6 +12,7 @@ page).
 """
 
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -76,6 +77,8 @@ class Case:
     windows_only: bool = False
     # Runs in the scratch folder before the program; may return a thread to join afterwards.
     setup: Optional[Callable[[Path], Optional[threading.Thread]]] = None
+    # Runs in the program's process just before it starts (limits, signals).
+    preexec: Optional[Callable[[], None]] = None
 
 
 SAMPLE_MAXIMAL = (
@@ -108,6 +111,14 @@ def make_fifo_reader_that_leaves(folder: Path) -> threading.Thread:
     reader = threading.Thread(target=read_a_little)
     reader.start()
     return reader
+
+
+def limit_file_size(limit: int):
+    """Files larger than limit cannot be written: a write beyond it raises SIGXFSZ,
+    which the program must ignore to see the write fail."""
+    def preexec():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+    return preexec
 
 
 def link_to_input(kind: str):
@@ -169,6 +180,9 @@ CASES = [
          expect={"out.wpt": b"U  0\r\n" + WAYPOINT + SYMBOL}),
     Case("NUL bytes are copied", ["in.wpt", "out.wpt"], BANNER + compressed(100), COMPLETED,
          files={"in.wpt": b"\0\0\0\r\n\0\r\n" + b"\0" * 1000}, expect={"out.wpt": b"\0\0\0\r\n\0\r\n" + b"\0" * 1000}),
+    Case("a file of only NUL bytes, longer than a block", ["-m", "-c", "in.wpt", "out.wpt"],
+         BANNER + compressed(100), COMPLETED, files={"in.wpt": b"\0" * 300_000},
+         expect={"out.wpt": b"\0" * 300_000}),
     Case("a 10 MB line is one record", ["-m", "-c", "in.wpt", "out.wpt"], BANNER + compressed(0), COMPLETED,
          files={"in.wpt": LONG_LINE}, expect={"out.wpt": b"W  LANG A 1.5\xb0N 2\xb0E D T 3\r\n"}),
 
@@ -195,6 +209,10 @@ CASES = [
          setup=link_to_input("symbolic"), expect={"in.wpt": SAMPLE}, posix_only=True),
     Case("disk full", ["in.wpt", "/dev/full"], BANNER + output_not_written(b"/dev/full"), FAILED,
          files={"in.wpt": SAMPLE}, posix_only=True),
+    Case("file size limit: the cut-short output is removed", ["+w", "in.wpt", "out.wpt"],
+         BANNER + output_not_written(b"out.wpt"), FAILED, files={"in.wpt": SAMPLE * 200},
+         preexec=limit_file_size(64 * 1024), expect={"in.wpt": SAMPLE * 200, "out.wpt": ABSENT},
+         posix_only=True),
     Case("reader of the output pipe goes away", ["+w", "in.wpt", "pipe"],
          BANNER + output_not_written(b"pipe"), FAILED, files={"in.wpt": SAMPLE * 20000},
          setup=make_fifo_reader_that_leaves, posix_only=True),
@@ -227,7 +245,8 @@ def run_case(command: list, case: Case) -> list:
         # processes inherit the pipe and would hold it open for seconds.
         with tempfile.TemporaryFile() as stdout:
             result = subprocess.run(command + case.args, cwd=folder, stdin=subprocess.DEVNULL,
-                                    stdout=stdout, stderr=subprocess.DEVNULL, timeout=300)
+                                    stdout=stdout, stderr=subprocess.DEVNULL, timeout=300,
+                                    preexec_fn=case.preexec)
             stdout.seek(0)
             printed = stdout.read()
         if waiter:

@@ -1,0 +1,97 @@
+// The line transfer with tiny blocks, so that every line end, CR LF pair and
+// end mark falls on a block boundary somewhere: LineReader must hand out the
+// lines of the whole-string model, and OutputBuffer must write them with
+// CR LF line ends, whatever the block and piece sizes and wherever a read or
+// write fails.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "filter/line_reader.h"
+#include "filter/output_buffer.h"
+#include "fuzz/fuzz_support.h"
+#include "tests/memory_streams.h"
+
+namespace dravnik::fuzz {
+namespace {
+
+using testing::MemorySink;
+using testing::MemorySource;
+
+struct Setup {
+  std::size_t readBlock;
+  std::size_t writeBlock;
+  std::size_t piece;
+  std::size_t failReadAfter;
+  std::size_t sinkCapacity;
+};
+
+Setup takeSetup(FuzzInput& input) {
+  const std::uint8_t blocks = input.takeByte();
+  const std::uint8_t piece = input.takeByte();
+  const std::uint8_t failure = input.takeByte();
+  const std::uint8_t capacity = input.takeByte();
+  const std::size_t size = input.rest().size();
+  return {
+      static_cast<std::size_t>(blocks % 16) + 1,
+      static_cast<std::size_t>(blocks / 16) + 1,
+      piece == 0 ? MemorySource::kNever : piece,
+      (failure & 1) != 0 ? (failure >> 1) % (size + 1) : MemorySource::kNever,
+      capacity == 0 ? std::numeric_limits<std::size_t>::max()
+                    : static_cast<std::size_t>(capacity) - 1,
+  };
+}
+
+struct ExpectedRead {
+  std::vector<std::string> lines;
+  bool fails;
+};
+
+// All bytes before the failing read arrive; a line cut short by the failure
+// is dropped, unless an end mark came first and ended the input.
+ExpectedRead expectedRead(std::string_view bytes, std::size_t failAfter) {
+  if (failAfter >= bytes.size() + 1 ||
+      bytes.substr(0, failAfter).find('\x1A') != std::string_view::npos) {
+    return {inMemoryLines(beforeEndMark(bytes)), false};
+  }
+  std::vector<std::string> lines = inMemoryLines(bytes.substr(0, failAfter));
+  if (!lines.empty() && lines.back().back() != '\n') lines.pop_back();
+  return {lines, true};
+}
+
+}  // namespace
+
+void checkOneInput(FuzzInput& input) {
+  const Setup setup = takeSetup(input);
+  const std::string_view bytes = input.rest();
+
+  MemorySource source(bytes, setup.piece, setup.failReadAfter);
+  MemorySink sink(setup.sinkCapacity);
+  LineReader reader(source, setup.readBlock);
+  OutputBuffer output(sink, setup.writeBlock);
+  std::vector<std::string> lines;
+  std::span<char> line;
+  LineReader::Status status;
+  while ((status = reader.next(line)) == LineReader::Status::line) {
+    check(!line.empty(), "a line holds at least one byte");
+    lines.emplace_back(line.data(), line.size());
+    output.put({line.data(), line.size()});
+  }
+  const bool written = output.flush();
+
+  const ExpectedRead expected = expectedRead(bytes, setup.failReadAfter);
+  check(lines == expected.lines, "lines as in the whole-string model");
+  check((status == LineReader::Status::failed) == expected.fails, "read failure reported");
+
+  const std::string expectedOutput = withCrLf(joined(lines));
+  if (expectedOutput.size() <= setup.sinkCapacity) {
+    check(written && sink.written == expectedOutput, "output written with CR LF");
+  } else {
+    check(!written && expectedOutput.starts_with(sink.written), "write failure reported");
+  }
+}
+
+}  // namespace dravnik::fuzz
