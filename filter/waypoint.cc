@@ -9,8 +9,6 @@
 namespace dravnik {
 namespace {
 
-using namespace std::string_view_literals;
-
 constexpr std::size_t kFieldCount = 7;
 constexpr std::size_t kLatitude = 2;
 constexpr std::size_t kLongitude = 3;
@@ -44,21 +42,12 @@ bool splitFields(std::span<char> line, WaypointFields& out) {
   return true;
 }
 
-class Composer {
- public:
-  explicit Composer(std::span<char> buffer) : buffer_(buffer) {}
-  void put(std::string_view bytes) {
-    assert(used_ + bytes.size() <= buffer_.size());
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-  void put(std::span<const char> bytes) { put(std::string_view(bytes.data(), bytes.size())); }
-  std::string_view composed() const { return {buffer_.data(), used_}; }
-
- private:
-  std::span<char> buffer_;
-  std::size_t used_ = 0;
-};
+// Appends bytes at out and returns the new end. The caller's buffer has room
+// for the composed line (composedCapacity), so no check is made per piece.
+char* append(char* out, std::span<const char> bytes) {
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
 
 }  // namespace
 
@@ -74,25 +63,28 @@ std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& o
     f[kAltitude] = trimNumber(f[kAltitude]);
   }
 
-  Composer out(composed);
-  out.put("W  "sv);
+  char* const begin = composed.data();
+  char* out = begin;
+  *out++ = 'W';
+  *out++ = ' ';
   for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if (i > 0) out.put(" "sv);
+    *out++ = ' ';
     if (i == kDate && options.replaceDate) {
-      out.put("D"sv);
+      *out++ = 'D';
     } else if (i == kTime && options.replaceTime) {
-      out.put("T"sv);
+      *out++ = 'T';
     } else {
-      out.put(f[i]);
+      out = append(out, f[i]);
     }
   }
   if (options.dropComment) {
-    out.put("\n"sv);
+    *out++ = '\n';
   } else if (record.hasDescription) {
-    out.put(" "sv);
-    out.put(record.description);
+    *out++ = ' ';
+    out = append(out, record.description);
   }
-  return out.composed();
+  assert(out <= begin + composed.size());
+  return {begin, static_cast<std::size_t>(out - begin)};
 }
 
 }  // namespace dravnik
