@@ -1,7 +1,8 @@
 #include "filter/waypoint.h"
 
-#include <array>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "filter/trim.h"
@@ -16,75 +17,105 @@ constexpr std::size_t kDate = 4;
 constexpr std::size_t kTime = 5;
 constexpr std::size_t kAltitude = 6;
 
-struct WaypointFields {
-  std::array<std::span<char>, kFieldCount> fields;
-  // Everything after the space that ends the altitude, line end included.
-  // Absent when the altitude runs to the end of the line.
-  std::span<char> description;
-  bool hasDescription = false;
-};
+// Fields are copied eight bytes at a time in a 64-bit word; the search for
+// the space that ends a field looks at the whole word at once.
+using Word = std::uint64_t;
+constexpr std::size_t kWordBytes = sizeof(Word);
+constexpr Word kEveryByte = 0x0101010101010101;
+constexpr Word kHighBits = 0x8080808080808080;
+constexpr Word kLowBits = ~kHighBits;
 
-// Only the space separates: a tab, or the line end, belongs to its field.
-bool splitFields(std::span<char> line, WaypointFields& out) {
-  char* p = line.data() + 2;  // after "W "
-  char* const end = line.data() + line.size();
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    while (p < end && *p == ' ') ++p;
-    if (p == end) return false;
-    char* space = static_cast<char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
-    char* const fieldEnd = space != nullptr ? space : end;
-    out.fields[i] = {p, fieldEnd};
-    p = space != nullptr ? space + 1 : end;
-    if (space == nullptr && i + 1 < kFieldCount) return false;
-    out.hasDescription = space != nullptr;
-  }
-  out.description = {p, end};
-  return true;
+// Sets the high bit of each byte of word that is a space. The addition works
+// on seven bits per byte, so no carry crosses into the next byte.
+Word spaceBytes(Word word) {
+  const Word difference = word ^ (kEveryByte * ' ');
+  const Word nonZero = ((difference & kLowBits) + kLowBits) | difference;
+  return ~nonZero & kHighBits;
 }
 
-// Appends bytes at out and returns the new end. The caller's buffer has room
-// for the composed line (composedCapacity), so no check is made per piece.
-char* append(char* out, std::span<const char> bytes) {
-  std::memcpy(out, bytes.data(), bytes.size());
-  return out + bytes.size();
+// Position in memory order of the first byte whose high bit is set.
+std::size_t firstFlagged(Word flags) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(flags) / 8;
+  return std::countl_zero(flags) / 8;
+}
+
+// Where the composed line is written. The composed line never runs more than
+// one byte ahead of its source (the second space after "W"): separators are
+// only ever shortened, fields only kept or shortened. A word read from the
+// source with 8 bytes left before the line end can therefore be written
+// whole, within composedCapacity, before the end of the field is known.
+struct Cursor {
+  const char* in;
+  const char* const end;
+  char* out;
+};
+
+// Copies the field at the cursor up to the space that ends it or the end of
+// the line; leaves in at that space or the line end.
+void copyField(Cursor& c) {
+  while (static_cast<std::size_t>(c.end - c.in) >= kWordBytes) {
+    Word word;
+    std::memcpy(&word, c.in, kWordBytes);
+    std::memcpy(c.out, &word, kWordBytes);
+    const Word spaces = spaceBytes(word);
+    if (spaces != 0) {
+      const std::size_t length = firstFlagged(spaces);
+      c.in += length;
+      c.out += length;
+      return;
+    }
+    c.in += kWordBytes;
+    c.out += kWordBytes;
+  }
+  while (c.in < c.end && *c.in != ' ') *c.out++ = *c.in++;
+}
+
+// The field just copied to [begin, out) in its final form.
+char* finishField(std::size_t index, char* begin, char* out, const RunOptions& options) {
+  const std::span<char> field(begin, out);
+  if (options.trimNumbers && (index == kLatitude || index == kLongitude)) {
+    return begin + trimCoordinate(field).size();
+  }
+  if (options.trimNumbers && index == kAltitude) return begin + trimNumber(field).size();
+  if (options.replaceDate && index == kDate) {
+    *begin = 'D';
+    return begin + 1;
+  }
+  if (options.replaceTime && index == kTime) {
+    *begin = 'T';
+    return begin + 1;
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
                                        std::span<char> composed) {
-  WaypointFields record;
-  if (!splitFields(line, record)) return {line.data(), line.size()};
-
-  auto& f = record.fields;
-  if (options.trimNumbers) {
-    f[kLatitude] = trimCoordinate(f[kLatitude]);
-    f[kLongitude] = trimCoordinate(f[kLongitude]);
-    f[kAltitude] = trimNumber(f[kAltitude]);
-  }
-
-  char* const begin = composed.data();
-  char* out = begin;
-  *out++ = 'W';
-  *out++ = ' ';
+  const std::string_view unchanged(line.data(), line.size());
+  Cursor c{line.data() + 2, line.data() + line.size(), composed.data()};  // after "W "
+  *c.out++ = 'W';
+  *c.out++ = ' ';
   for (std::size_t i = 0; i < kFieldCount; ++i) {
-    *out++ = ' ';
-    if (i == kDate && options.replaceDate) {
-      *out++ = 'D';
-    } else if (i == kTime && options.replaceTime) {
-      *out++ = 'T';
-    } else {
-      out = append(out, f[i]);
-    }
+    while (c.in < c.end && *c.in == ' ') ++c.in;
+    if (c.in == c.end) return unchanged;
+    *c.out++ = ' ';
+    char* const fieldBegin = c.out;
+    copyField(c);
+    if (c.in == c.end && i + 1 < kFieldCount) return unchanged;
+    c.out = finishField(i, fieldBegin, c.out, options);
   }
+
+  // The description: everything after the one space that ends the altitude.
   if (options.dropComment) {
-    *out++ = '\n';
-  } else if (record.hasDescription) {
-    *out++ = ' ';
-    out = append(out, record.description);
+    *c.out++ = '\n';
+  } else if (c.in < c.end) {
+    const std::size_t length = static_cast<std::size_t>(c.end - c.in);
+    std::memcpy(c.out, c.in, length);  // the space and the description
+    c.out += length;
   }
-  assert(out <= begin + composed.size());
-  return {begin, static_cast<std::size_t>(out - begin)};
+  assert(c.out <= composed.data() + composed.size());
+  return {composed.data(), static_cast<std::size_t>(c.out - composed.data())};
 }
 
 }  // namespace dravnik
