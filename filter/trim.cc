@@ -1,63 +1,20 @@
 #include "filter/trim.h"
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
+
+#include "filter/byte_words.h"
 
 namespace dravnik {
 namespace {
 
-// The numbers of a waypoint record are short (ten decimals at most, as a
-// rule), and this is the inner loop of the rewriting: their bytes are
-// classified eight at a time in a 64-bit word, with no branch per byte.
-// A classification sets the high bit of each byte that it flags.
-using Word = std::uint64_t;
-constexpr std::size_t kWordBytes = sizeof(Word);
-constexpr Word kEveryByte = 0x0101010101010101;
-constexpr Word kHighBits = 0x8080808080808080;
-constexpr Word kLowBits = ~kHighBits;
-
-Word load(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// Flags the bytes that are not '0' to '9'. The additions work on seven bits
-// per byte, so no carry crosses into the next byte.
-Word nonDigitBytes(Word word) {
-  const Word low = word & kLowBits;
-  const Word atLeastZero = low + kEveryByte * (0x80 - '0');
-  const Word aboveNine = low + kEveryByte * (0x80 - '9' - 1);
-  const Word digits = atLeastZero & ~aboveNine & ~word & kHighBits;
-  return digits ^ kHighBits;
-}
-
-// Flags the bytes that are not the character '0'.
-Word nonZeroCharBytes(Word word) {
-  const Word difference = word ^ (kEveryByte * '0');
-  return (((difference & kLowBits) + kLowBits) | difference) & kHighBits;
-}
-
-// Flags of the bytes from the first'th (in memory order) on.
-Word fromByte(Word flags, std::size_t first) {
-  const int bits = static_cast<int>(8 * first);
-  if constexpr (std::endian::native == std::endian::little) return flags >> bits << bits;
-  return flags << bits >> bits;
-}
-
-// Position of the first flagged byte in memory order; flags must not be 0.
-std::size_t firstFlagged(Word flags) {
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(flags) / 8;
-  return std::countl_zero(flags) / 8;
-}
-
-// Number of bytes after the last flagged byte; flags must not be 0.
-std::size_t afterLastFlagged(Word flags) {
-  if constexpr (std::endian::native == std::endian::little) return std::countl_zero(flags) / 8;
-  return std::countr_zero(flags) / 8;
-}
+using byte_words::afterLastFlagged;
+using byte_words::bytesNotEqualTo;
+using byte_words::firstFlagged;
+using byte_words::fromByte;
+using byte_words::kWordBytes;
+using byte_words::load;
+using byte_words::nonDigitBytes;
+using byte_words::Word;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -103,7 +60,7 @@ NonDigits findNonDigits(std::span<const char> text) {
 std::size_t countTrailingZeroChars(std::span<const char> text) {
   std::size_t count = 0;
   for (; text.size() - count >= kWordBytes; count += kWordBytes) {
-    const Word flags = nonZeroCharBytes(load(text.data() + text.size() - count - kWordBytes));
+    const Word flags = bytesNotEqualTo(load(text.data() + text.size() - count - kWordBytes), '0');
     if (flags != 0) return count + afterLastFlagged(flags);
   }
   while (count < text.size() && text[text.size() - 1 - count] == '0') ++count;
