@@ -1,10 +1,9 @@
 #include "filter/waypoint.h"
 
-#include <bit>
 #include <cassert>
-#include <cstdint>
 #include <cstring>
 
+#include "filter/byte_words.h"
 #include "filter/trim.h"
 
 namespace dravnik {
@@ -17,27 +16,11 @@ constexpr std::size_t kDate = 4;
 constexpr std::size_t kTime = 5;
 constexpr std::size_t kAltitude = 6;
 
-// Fields are copied eight bytes at a time in a 64-bit word; the search for
-// the space that ends a field looks at the whole word at once.
-using Word = std::uint64_t;
-constexpr std::size_t kWordBytes = sizeof(Word);
-constexpr Word kEveryByte = 0x0101010101010101;
-constexpr Word kHighBits = 0x8080808080808080;
-constexpr Word kLowBits = ~kHighBits;
-
-// Sets the high bit of each byte of word that is a space. The addition works
-// on seven bits per byte, so no carry crosses into the next byte.
-Word spaceBytes(Word word) {
-  const Word difference = word ^ (kEveryByte * ' ');
-  const Word nonZero = ((difference & kLowBits) + kLowBits) | difference;
-  return ~nonZero & kHighBits;
-}
-
-// Position in memory order of the first byte whose high bit is set.
-std::size_t firstFlagged(Word flags) {
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(flags) / 8;
-  return std::countl_zero(flags) / 8;
-}
+using byte_words::bytesEqualTo;
+using byte_words::firstFlagged;
+using byte_words::kWordBytes;
+using byte_words::load;
+using byte_words::Word;
 
 // Where the composed line is written. The composed line never runs more than
 // one byte ahead of its source (the second space after "W"): separators are
@@ -54,10 +37,9 @@ struct Cursor {
 // the line; leaves in at that space or the line end.
 void copyField(Cursor& c) {
   while (static_cast<std::size_t>(c.end - c.in) >= kWordBytes) {
-    Word word;
-    std::memcpy(&word, c.in, kWordBytes);
+    const Word word = load(c.in);
     std::memcpy(c.out, &word, kWordBytes);
-    const Word spaces = spaceBytes(word);
+    const Word spaces = bytesEqualTo(word, ' ');
     if (spaces != 0) {
       const std::size_t length = firstFlagged(spaces);
       c.in += length;
