@@ -70,7 +70,10 @@ std::size_t countTrailingZeroChars(std::span<const char> text) {
 }  // namespace
 
 std::span<char> trimNumber(std::span<char> field) {
-  const std::size_t signLength = !field.empty() && (field[0] == '+' || field[0] == '-') ? 1 : 0;
+  // Only zeros at the end, and then a point, can go: most coordinates have
+  // all their decimals and end in another digit.
+  if (field.empty() || (field.back() != '0' && field.back() != '.')) return field;
+  const std::size_t signLength = field[0] == '+' || field[0] == '-' ? 1 : 0;
   const std::span<char> unsignedPart = field.subspan(signLength);
   // A plain decimal number: besides the sign, one point and at least one digit.
   const NonDigits others = findNonDigits(unsignedPart);
