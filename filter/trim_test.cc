@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tests/test_random.h"
 
 namespace dravnik {
 namespace {
@@ -102,11 +103,8 @@ TEST(TrimNumber, AgreesWithByteByByteReferenceOnAllShortFields) {
 TEST(TrimNumber, AgreesWithByteByByteReferenceOnLongerFields) {
   // Numbers of 7 to 40 bytes, around the word size and its multiples: digits,
   // one point, runs of zeros at the end, now and then a sign or a stray byte.
-  std::uint64_t state = 1;
-  const auto below = [&state](std::uint64_t bound) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return (state >> 33) % bound;
-  };
+  testing::TestRandom random(1);
+  const auto below = [&random](std::uint64_t bound) { return random.below(bound); };
   const std::string strays = "./:+-e \xB5\n";
   for (int n = 0; n < 200000; ++n) {
     std::string field = below(4) == 0 ? std::string(1, "+-"[below(2)]) : std::string();

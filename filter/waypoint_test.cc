@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "filter/trim.h"
+#include "tests/test_random.h"
 
 namespace dravnik {
 namespace {
@@ -134,11 +134,8 @@ std::string referenceRewrite(const std::string& line, const RunOptions& options)
 TEST(RewriteWaypointRecord, AgreesWithReferenceOnFieldsOfEveryLength) {
   // Fields of 1 to 20 bytes, so that the space that ends them falls anywhere
   // in a word, runs of spaces, and lines that end close behind a field.
-  std::uint64_t state = 7;
-  const auto below = [&state](std::uint64_t bound) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    return (state >> 33) % bound;
-  };
+  testing::TestRandom random(7);
+  const auto below = [&random](std::uint64_t bound) { return random.below(bound); };
   const std::string bytes = "ab09.-\t\xBA";
   const RunOptions optionSets[] = {kNone, kMaximal, kMaximalNoComment, kDateTime, kTrim};
   for (int n = 0; n < 50000; ++n) {
