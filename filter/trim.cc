@@ -33,7 +33,8 @@ void note(NonDigits& found, Word flags, std::size_t at) {
 }
 
 // The bytes of text that are not digits: where the first is, and whether
-// there are more.
+// there are more. Eight bytes at a time: a loop that branched on every digit
+// made trimming a third of the time of a whole run.
 NonDigits findNonDigits(std::span<const char> text) {
   NonDigits found;
   if (text.size() < kWordBytes) {
