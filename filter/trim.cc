@@ -68,12 +68,9 @@ std::size_t countTrailingZeroChars(std::span<const char> text) {
   return count;
 }
 
-}  // namespace
-
-std::span<char> trimNumber(std::span<char> field) {
-  // Only zeros at the end, and then a point, can go: most coordinates have
-  // all their decimals and end in another digit.
-  if (field.empty() || (field.back() != '0' && field.back() != '.')) return field;
+// field ends in '0' or a point. Kept out of line, so that trimNumber returns
+// without setting up a frame when there is nothing to trim.
+[[gnu::noinline]] std::span<char> trimTrailingZeros(std::span<char> field) {
   const std::size_t signLength = field[0] == '+' || field[0] == '-' ? 1 : 0;
   const std::span<char> unsignedPart = field.subspan(signLength);
   // A plain decimal number: besides the sign, one point and at least one digit.
@@ -94,6 +91,15 @@ std::span<char> trimNumber(std::span<char> field) {
     return field.first(1);
   }
   return field.first(end);
+}
+
+}  // namespace
+
+std::span<char> trimNumber(std::span<char> field) {
+  // Only zeros at the end, and then a point, can go: most coordinates have
+  // all their decimals and end in another digit.
+  if (field.empty() || (field.back() != '0' && field.back() != '.')) return field;
+  return trimTrailingZeros(field);
 }
 
 std::span<char> trimCoordinate(std::span<char> field) {
