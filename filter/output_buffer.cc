@@ -1,37 +1,46 @@
 #include "filter/output_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dravnik {
+namespace {
 
-OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t blockSize)
-    : sink_(sink), buffer_(blockSize) {}
-
-void OutputBuffer::put(std::string_view text) {
-  for (;;) {
-    const std::size_t lineFeed = text.find('\n');
-    if (lineFeed == std::string_view::npos) {
-      putBytes(text);
-      return;
+// Copies text to out with each '\n' written as CR LF; returns the bytes
+// written, at most twice text.size().
+std::size_t copyExpandingLineEnds(std::string_view text, char* const out) {
+  char* end = out;
+  while (!text.empty()) {
+    const void* lineFeed = std::memchr(text.data(), '\n', text.size());
+    if (lineFeed == nullptr) {
+      std::memcpy(end, text.data(), text.size());
+      end += text.size();
+      break;
     }
-    putBytes(text.substr(0, lineFeed));
-    putBytes("\r\n");
-    text.remove_prefix(lineFeed + 1);
+    const std::size_t before =
+        static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data());
+    std::memcpy(end, text.data(), before);
+    end += before;
+    *end++ = '\r';
+    *end++ = '\n';
+    text.remove_prefix(before + 1);
   }
+  return static_cast<std::size_t>(end - out);
 }
 
-void OutputBuffer::putBytes(std::string_view bytes) {
-  // A left-out line is an empty view without data: memcpy must not see its null pointer.
-  if (failed_ || bytes.empty()) return;
-  if (bytes.size() > buffer_.size() - used_) {
-    if (!flush()) return;
-    if (bytes.size() > buffer_.size()) {
-      failed_ = !sink_.write(bytes);
-      return;
-    }
+}  // namespace
+
+OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t blockSize)
+    : sink_(sink), buffer_(std::max<std::size_t>(blockSize, 2)) {}
+
+void OutputBuffer::put(std::string_view text) {
+  while (!text.empty()) {
+    // A piece of half the free room always fits, even if it were all line ends.
+    const std::size_t piece = std::min(text.size(), buffer_.size() / 2);
+    if (2 * piece > buffer_.size() - used_ && !flush()) return;
+    used_ += copyExpandingLineEnds(text.substr(0, piece), buffer_.data() + used_);
+    text.remove_prefix(piece);
   }
-  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-  used_ += bytes.size();
 }
 
 bool OutputBuffer::flush() {

@@ -24,8 +24,6 @@ class OutputBuffer {
   bool failed() const { return failed_; }
 
  private:
-  void putBytes(std::string_view bytes);
-
   ByteSink& sink_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;

@@ -63,6 +63,7 @@ FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& opt
     }
     result.counts.charsRead += line.size();
     const std::string_view kept = records.filter(line);
+    if (kept.empty()) continue;
     output.put(kept);
     if (output.failed()) {
       result.status = FilterStatus::writeFailed;

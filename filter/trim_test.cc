@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "tests/test_random.h"
 
 namespace dravnik {
 namespace {
@@ -55,6 +58,66 @@ TEST(TrimNumber, LeavesEverythingButPlainDecimalsWithAPoint) {
       "-",   "+",   "1.2.0", "--1.0", "1.0-",   "1,50",    "0x1.0", " 1.0",
   };
   for (const auto& field : unchanged) EXPECT_EQ(trimmedNumber(field), field) << field;
+}
+
+// The trimming restated a byte at a time, as a reference for the code, which
+// looks at eight bytes at a time.
+std::string referenceTrim(const std::string& field) {
+  const std::size_t signLength = field.starts_with('+') || field.starts_with('-') ? 1 : 0;
+  std::size_t point = std::string::npos;
+  std::size_t digits = 0;
+  for (std::size_t i = signLength; i < field.size(); ++i) {
+    if (field[i] >= '0' && field[i] <= '9') {
+      ++digits;
+    } else if (field[i] == '.' && point == std::string::npos) {
+      point = i;
+    } else {
+      return field;
+    }
+  }
+  if (point == std::string::npos || digits == 0) return field;
+  std::size_t end = field.size();
+  while (end > point + 1 && field[end - 1] == '0') --end;
+  if (end == point + 1) end = point;
+  const std::string kept = field.substr(0, end);
+  return kept.find_first_of("0123456789") == std::string::npos ? "0" : kept;
+}
+
+TEST(TrimNumber, AgreesWithByteByByteReferenceOnAllShortFields) {
+  // The neighbours of the digits and of the point, and a byte with the high bit.
+  const std::string alphabet = "019.+-/:\xB0";
+  std::string field;
+  for (std::size_t length = 0; length <= 6; ++length) {
+    field.assign(length, alphabet[0]);
+    std::vector<std::size_t> symbol(length, 0);
+    for (;;) {
+      ASSERT_EQ(trimmedNumber(field), referenceTrim(field)) << field;
+      std::size_t i = 0;
+      while (i < length && ++symbol[i] == alphabet.size()) symbol[i++] = 0;
+      if (i == length) break;
+      for (std::size_t k = 0; k <= i; ++k) field[k] = alphabet[symbol[k]];
+    }
+  }
+}
+
+TEST(TrimNumber, AgreesWithByteByByteReferenceOnLongerFields) {
+  // Numbers of 7 to 40 bytes, around the word size and its multiples: digits,
+  // one point, runs of zeros at the end, now and then a sign or a stray byte.
+  testing::TestRandom random(1);
+  const auto below = [&random](std::uint64_t bound) { return random.below(bound); };
+  const std::string strays = "./:+-e \xB5\n";
+  for (int n = 0; n < 200000; ++n) {
+    std::string field = below(4) == 0 ? std::string(1, "+-"[below(2)]) : std::string();
+    const std::size_t length = 7 + below(34);
+    const std::size_t point = below(length);
+    const std::size_t zerosFrom = point + below(length - point + 1);
+    while (field.size() < length) {
+      const std::size_t at = field.size();
+      field += at == point ? '.' : at >= zerosFrom ? '0' : static_cast<char>('0' + below(10));
+    }
+    if (below(3) == 0) field[below(field.size())] = strays[below(strays.size())];
+    ASSERT_EQ(trimmedNumber(field), referenceTrim(field)) << field;
+  }
 }
 
 TEST(TrimCoordinate, TrimsNumberAndWritesLatinDegreeSign) {

@@ -1,15 +1,13 @@
 #include "filter/waypoint.h"
 
-#include <array>
 #include <cassert>
 #include <cstring>
 
+#include "filter/byte_words.h"
 #include "filter/trim.h"
 
 namespace dravnik {
 namespace {
-
-using namespace std::string_view_literals;
 
 constexpr std::size_t kFieldCount = 7;
 constexpr std::size_t kLatitude = 2;
@@ -18,81 +16,88 @@ constexpr std::size_t kDate = 4;
 constexpr std::size_t kTime = 5;
 constexpr std::size_t kAltitude = 6;
 
-struct WaypointFields {
-  std::array<std::span<char>, kFieldCount> fields;
-  // Everything after the space that ends the altitude, line end included.
-  // Absent when the altitude runs to the end of the line.
-  std::span<char> description;
-  bool hasDescription = false;
+using byte_words::bytesEqualTo;
+using byte_words::firstFlagged;
+using byte_words::kWordBytes;
+using byte_words::load;
+using byte_words::Word;
+
+// Where the composed line is written. The composed line never runs more than
+// one byte ahead of its source (the second space after "W"): separators are
+// only ever shortened, fields only kept or shortened. A word read from the
+// source with 8 bytes left before the line end can therefore be written
+// whole, within composedCapacity, before the end of the field is known.
+struct Cursor {
+  const char* in;
+  const char* const end;
+  char* out;
 };
 
-// Only the space separates: a tab, or the line end, belongs to its field.
-bool splitFields(std::span<char> line, WaypointFields& out) {
-  char* p = line.data() + 2;  // after "W "
-  char* const end = line.data() + line.size();
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    while (p < end && *p == ' ') ++p;
-    if (p == end) return false;
-    char* space = static_cast<char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
-    char* const fieldEnd = space != nullptr ? space : end;
-    out.fields[i] = {p, fieldEnd};
-    p = space != nullptr ? space + 1 : end;
-    if (space == nullptr && i + 1 < kFieldCount) return false;
-    out.hasDescription = space != nullptr;
+// Copies the field at the cursor up to the space that ends it or the end of
+// the line; leaves in at that space or the line end.
+void copyField(Cursor& c) {
+  while (static_cast<std::size_t>(c.end - c.in) >= kWordBytes) {
+    const Word word = load(c.in);
+    std::memcpy(c.out, &word, kWordBytes);
+    const Word spaces = bytesEqualTo(word, ' ');
+    if (spaces != 0) {
+      const std::size_t length = firstFlagged(spaces);
+      c.in += length;
+      c.out += length;
+      return;
+    }
+    c.in += kWordBytes;
+    c.out += kWordBytes;
   }
-  out.description = {p, end};
-  return true;
+  while (c.in < c.end && *c.in != ' ') *c.out++ = *c.in++;
 }
 
-class Composer {
- public:
-  explicit Composer(std::span<char> buffer) : buffer_(buffer) {}
-  void put(std::string_view bytes) {
-    assert(used_ + bytes.size() <= buffer_.size());
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
+// The field just copied to [begin, out) in its final form.
+char* finishField(std::size_t index, char* begin, char* out, const RunOptions& options) {
+  const std::span<char> field(begin, out);
+  if (options.trimNumbers && (index == kLatitude || index == kLongitude)) {
+    return begin + trimCoordinate(field).size();
   }
-  void put(std::span<const char> bytes) { put(std::string_view(bytes.data(), bytes.size())); }
-  std::string_view composed() const { return {buffer_.data(), used_}; }
-
- private:
-  std::span<char> buffer_;
-  std::size_t used_ = 0;
-};
+  if (options.trimNumbers && index == kAltitude) return begin + trimNumber(field).size();
+  if (options.replaceDate && index == kDate) {
+    *begin = 'D';
+    return begin + 1;
+  }
+  if (options.replaceTime && index == kTime) {
+    *begin = 'T';
+    return begin + 1;
+  }
+  return out;
+}
 
 }  // namespace
 
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
                                        std::span<char> composed) {
-  WaypointFields record;
-  if (!splitFields(line, record)) return {line.data(), line.size()};
-
-  auto& f = record.fields;
-  if (options.trimNumbers) {
-    f[kLatitude] = trimCoordinate(f[kLatitude]);
-    f[kLongitude] = trimCoordinate(f[kLongitude]);
-    f[kAltitude] = trimNumber(f[kAltitude]);
-  }
-
-  Composer out(composed);
-  out.put("W  "sv);
+  const std::string_view unchanged(line.data(), line.size());
+  Cursor c{line.data() + 2, line.data() + line.size(), composed.data()};  // after "W "
+  *c.out++ = 'W';
+  *c.out++ = ' ';
   for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if (i > 0) out.put(" "sv);
-    if (i == kDate && options.replaceDate) {
-      out.put("D"sv);
-    } else if (i == kTime && options.replaceTime) {
-      out.put("T"sv);
-    } else {
-      out.put(f[i]);
-    }
+    while (c.in < c.end && *c.in == ' ') ++c.in;
+    if (c.in == c.end) return unchanged;
+    *c.out++ = ' ';
+    char* const fieldBegin = c.out;
+    copyField(c);
+    if (c.in == c.end && i + 1 < kFieldCount) return unchanged;
+    c.out = finishField(i, fieldBegin, c.out, options);
   }
+
+  // The description: everything after the one space that ends the altitude.
   if (options.dropComment) {
-    out.put("\n"sv);
-  } else if (record.hasDescription) {
-    out.put(" "sv);
-    out.put(record.description);
+    *c.out++ = '\n';
+  } else if (c.in < c.end) {
+    const std::size_t length = static_cast<std::size_t>(c.end - c.in);
+    std::memcpy(c.out, c.in, length);  // the space and the description
+    c.out += length;
   }
-  return out.composed();
+  assert(c.out <= composed.data() + composed.size());
+  return {composed.data(), static_cast<std::size_t>(c.out - composed.data())};
 }
 
 }  // namespace dravnik

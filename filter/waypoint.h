@@ -17,7 +17,7 @@ namespace dravnik {
 constexpr std::size_t composedCapacity(std::size_t lineLength) { return lineLength + 2; }
 
 // line: the record in its in-memory form, ending in '\n' when it had a line
-// end. Its bytes are trimmed in place. composed must hold
+// end. Its bytes may be changed. composed must hold
 // composedCapacity(line.size()) characters. Returns the composed line, a view
 // of composed, or line itself unchanged when it holds fewer than seven fields.
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,

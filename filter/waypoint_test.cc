@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "filter/trim.h"
+#include "tests/test_random.h"
+
 namespace dravnik {
 namespace {
 
@@ -102,6 +105,63 @@ TEST(RewriteWaypointRecord, ComposedLineFitsItsCapacityExactly) {
   const std::string_view result = rewriteWaypointRecord(source, kNoComment, composed);
   EXPECT_EQ(result, "W  a b c d e f g\n");
   EXPECT_EQ(result.size(), composed.size());
+}
+
+// The rewriting restated with strings, as a reference for the code, which
+// copies fields eight bytes at a time.
+std::string referenceRewrite(const std::string& line, const RunOptions& options) {
+  std::string out = "W ";
+  std::size_t at = 2;
+  for (std::size_t i = 0; i < 7; ++i) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at == line.size()) return line;
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos && i < 6) return line;
+    if (end == std::string::npos) end = line.size();
+    std::string field = line.substr(at, end - at);
+    if (options.trimNumbers && (i == 2 || i == 3)) field.resize(trimCoordinate(field).size());
+    if (options.trimNumbers && i == 6) field.resize(trimNumber(field).size());
+    if (options.replaceDate && i == 4) field.assign(1, 'D');
+    if (options.replaceTime && i == 5) field.assign(1, 'T');
+    out += ' ';
+    out += field;
+    at = end;
+  }
+  out += options.dropComment ? std::string(1, '\n') : line.substr(at);
+  return out;
+}
+
+TEST(RewriteWaypointRecord, AgreesWithReferenceOnFieldsOfEveryLength) {
+  // Fields of 1 to 20 bytes, so that the space that ends them falls anywhere
+  // in a word, runs of spaces, and lines that end close behind a field.
+  testing::TestRandom random(7);
+  const auto below = [&random](std::uint64_t bound) { return random.below(bound); };
+  const std::string bytes = "ab09.-\t\xBA";
+  const RunOptions optionSets[] = {kNone, kMaximal, kMaximalNoComment, kDateTime, kTrim};
+  for (int n = 0; n < 50000; ++n) {
+    std::string text = "W";
+    text.append(1 + below(3), ' ');
+    const std::size_t fields = 5 + below(5);
+    for (std::size_t i = 0; i < fields; ++i) {
+      if (i > 0) text.append(1 + below(2), ' ');
+      const bool number = i == 2 || i == 3 || i == 6;
+      for (std::size_t length = 1 + below(20); length > 0; --length) {
+        text += number && below(4) != 0 ? static_cast<char>('0' + below(2))
+                                        : bytes[below(bytes.size())];
+      }
+      if (number && below(2) == 0) text.insert(text.size() - below(3), 1, '.');
+    }
+    if (below(3) == 0) text.append(below(3), ' ');
+    if (below(2) == 0) text += '\n';
+    for (const RunOptions& options : optionSets) {
+      // Exactly as long as they must be, so that reading or writing past them shows
+      // under a sanitizer.
+      std::vector<char> line(text.begin(), text.end());
+      std::vector<char> composed(composedCapacity(line.size()));
+      ASSERT_EQ(rewriteWaypointRecord(line, options, composed), referenceRewrite(text, options))
+          << text;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "filter/output_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/memory_streams.h"
+
+namespace dravnik {
+namespace {
+
+using testing::MemorySink;
+
+std::string withCrLf(const std::string& text) {
+  std::string expanded;
+  for (const char c : text) {
+    if (c == '\n') expanded += '\r';
+    expanded += c;
+  }
+  return expanded;
+}
+
+// Pieces that straddle block boundaries, run into one another, and exceed a
+// whole block, made of line ends only among them.
+TEST(OutputBuffer, WritesEveryLineEndAsCrLfAcrossBlocks) {
+  const std::vector<std::string> pieces = {"ab\n",
+                                           "",
+                                           "c",
+                                           "d\n\n",
+                                           std::string(100, '\n'),
+                                           std::string(37, 'x') + "\n" + "yz",
+                                           "\r\n",
+                                           std::string(300, 'w'),
+                                           "\n"};
+  std::string all;
+  for (const std::string& piece : pieces) all += piece;
+
+  for (const std::size_t block :
+       {std::size_t{2}, std::size_t{3}, std::size_t{16}, std::size_t{1000}}) {
+    MemorySink sink;
+    OutputBuffer output(sink, block);
+    for (const std::string& piece : pieces) output.put(piece);
+    EXPECT_TRUE(output.flush());
+    EXPECT_EQ(sink.written, withCrLf(all)) << "block " << block;
+  }
+}
+
+TEST(OutputBuffer, NothingMoreAfterAFailedWrite) {
+  MemorySink sink(10);
+  OutputBuffer output(sink, 8);
+  output.put("0123456789\n");
+  output.put("more\n");
+  EXPECT_FALSE(output.flush());
+  EXPECT_TRUE(output.failed());
+  const int callsAfterFailure = sink.writeCalls;
+  output.put(std::string(100, 'z'));
+  EXPECT_FALSE(output.flush());
+  EXPECT_EQ(sink.writeCalls, callsAfterFailure);
+}
+
+}  // namespace
+}  // namespace dravnik
