@@ -43,6 +43,11 @@ void OutputBuffer::put(std::string_view text) {
   }
 }
 
+std::span<char> OutputBuffer::room(std::size_t size) {
+  if (size > buffer_.size() || (size > buffer_.size() - used_ && !flush())) return {};
+  return {buffer_.data() + used_, buffer_.size() - used_};
+}
+
 bool OutputBuffer::flush() {
   if (!failed_ && used_ > 0) {
     failed_ = !sink_.write({buffer_.data(), used_});

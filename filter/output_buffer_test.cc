@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,26 @@ TEST(OutputBuffer, NothingMoreAfterAFailedWrite) {
   output.put(std::string(100, 'z'));
   EXPECT_FALSE(output.flush());
   EXPECT_EQ(sink.writeCalls, callsAfterFailure);
+}
+
+TEST(OutputBuffer, RoomForLinesComposedInPlace) {
+  MemorySink sink;
+  OutputBuffer output(sink, 8);
+  output.put("abc");
+  std::span<char> room = output.room(6);  // does not fit behind "abc": flushes first
+  ASSERT_EQ(room.size(), 8u);
+  EXPECT_EQ(sink.written, "abc");
+  std::memcpy(room.data(), "de\r\n", 4);
+  output.commit(4);
+  EXPECT_TRUE(output.room(9).empty()) << "more than a block";
+  EXPECT_TRUE(output.flush());
+  EXPECT_EQ(sink.written, "abcde\r\n");
+
+  MemorySink full(0);
+  OutputBuffer failing(full, 8);
+  failing.put("abcdef");
+  EXPECT_TRUE(failing.room(4).empty()) << "the flush for it failed";
+  EXPECT_TRUE(failing.failed());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <cassert>
+#include <cstring>
 #include <vector>
 
 #include "filter/filter.h"
@@ -9,41 +11,75 @@
 namespace dravnik {
 namespace {
 
+// A composed waypoint line ends in at most two line ends (the source line's,
+// carried by the altitude, and the one that -c appends), and holds none
+// before them. Widens them to CR LF in place; text must have room for two
+// more bytes. Returns the widened length.
+std::size_t widenTrailingLineEnds(char* text, std::size_t length) {
+  std::size_t lineEnds = 0;
+  while (lineEnds < 2 && lineEnds < length && text[length - 1 - lineEnds] == '\n') ++lineEnds;
+  assert(std::memchr(text, '\n', length - lineEnds) == nullptr);
+  char* out = text + length + lineEnds;
+  for (std::size_t i = 0; i < lineEnds; ++i) {
+    *--out = '\n';
+    *--out = '\r';
+  }
+  return length + lineEnds;
+}
+
 class RecordFilter {
  public:
-  explicit RecordFilter(const RunOptions& options) : options_(options) {}
+  RecordFilter(const RunOptions& options, OutputBuffer& output)
+      : options_(options), output_(output) {}
 
-  // The line to write in place of line; empty when it is left out.
-  std::string_view filter(std::span<char> line) {
+  // Writes what stands for line in the output; returns its length in
+  // characters (a line end counting as one), 0 when it is left out.
+  std::size_t pass(std::span<char> line) {
     const std::string_view text(line.data(), line.size());
-    if (text.size() < 2 || text[1] != ' ' || !rewriteEnabled_) return text;
+    if (text.size() < 2 || text[1] != ' ' || !rewriteEnabled_) return copy(text);
     switch (text[0]) {
       case 'G':
         rewriteEnabled_ = datumIsWgs(text);
-        return text;
+        return copy(text);
       case 'U':
         rewriteEnabled_ = unitIsDegrees(text);
-        return text;
+        return copy(text);
       case 'W':
-        return rewriteWaypointRecord(line, options_, composedRoomFor(line.size()));
+        return writeWaypoint(line);
       case 'w':
-        return options_.dropSymbolLines ? std::string_view() : text;
+        return options_.dropSymbolLines ? 0 : copy(text);
       default:
-        return text;
+        return copy(text);
     }
   }
 
  private:
-  // Grows only when a longer waypoint line comes, so steady state allocates nothing.
-  std::span<char> composedRoomFor(std::size_t lineLength) {
-    const std::size_t needed = composedCapacity(lineLength);
-    if (composed_.size() < needed) composed_.resize(needed);
-    return composed_;
+  std::size_t copy(std::string_view text) {
+    output_.put(text);
+    return text.size();
+  }
+
+  // Composed straight into the output block, which saves copying the line
+  // once more; a line too long for a block is composed aside.
+  std::size_t writeWaypoint(std::span<char> line) {
+    const std::size_t capacity = composedCapacity(line.size());
+    const std::span<char> room = output_.room(capacity + 2);
+    if (room.empty()) return copy(rewriteWaypointRecord(line, options_, composedAside(capacity)));
+    const std::string_view composed = rewriteWaypointRecord(line, options_, room.first(capacity));
+    if (composed.data() != room.data()) return copy(composed);  // the line as it was
+    output_.commit(widenTrailingLineEnds(room.data(), composed.size()));
+    return composed.size();
+  }
+
+  std::span<char> composedAside(std::size_t capacity) {
+    if (aside_.size() < capacity) aside_.resize(capacity);
+    return aside_;
   }
 
   const RunOptions& options_;
+  OutputBuffer& output_;
   bool rewriteEnabled_ = true;
-  std::vector<char> composed_ = std::vector<char>(512);
+  std::vector<char> aside_;
 };
 
 }  // namespace
@@ -51,7 +87,7 @@ class RecordFilter {
 FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
   LineReader reader(source);
   OutputBuffer output(sink);
-  RecordFilter records(options);
+  RecordFilter records(options, output);
   FilterResult result;
   std::span<char> line;
   for (;;) {
@@ -62,14 +98,12 @@ FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& opt
       return result;
     }
     result.counts.charsRead += line.size();
-    const std::string_view kept = records.filter(line);
-    if (kept.empty()) continue;
-    output.put(kept);
+    const std::size_t written = records.pass(line);
     if (output.failed()) {
       result.status = FilterStatus::writeFailed;
       return result;
     }
-    result.counts.charsWritten += kept.size();
+    result.counts.charsWritten += written;
   }
   if (!output.flush()) result.status = FilterStatus::writeFailed;
   return result;

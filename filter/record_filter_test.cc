@@ -17,6 +17,12 @@ RunOptions maximal() {
   return options;
 }
 
+RunOptions withoutDescription() {
+  RunOptions options = maximal();
+  options.dropComment = true;
+  return options;
+}
+
 RunOptions keepingSymbols() {
   RunOptions options;
   options.dropSymbolLines = false;
@@ -56,6 +62,9 @@ const FilterCase kCases[] = {
      17},
     {"lone CR is an ordinary byte", "a\rb\r\n", {}, "a\rb\r\n", 4, 4},
     {"last line without line end", "x\r\ny", {}, "x\r\ny", 3, 3},
+    {"altitude carrying the line end, description dropped: an empty line follows",
+     "W  a b c d e f 1.50\r\nx\r\n", withoutDescription(), "W  a b c d D T 1.50\r\n\r\nx\r\n",
+     20 + 2, 21 + 2},
     {"no header: rewritten throughout", kWaypoint + kSymbol, maximal(), kWaypointMaximal, kW + 17,
      kM},
     {"failed datum is copied, then nothing is rewritten", "G  WGS84\r\n" + kWaypoint + kSymbol,
