@@ -13,22 +13,8 @@ constexpr char kEndOfFileMark = 0x1A;
 LineReader::LineReader(ByteSource& source, std::size_t blockSize)
     : source_(source), blockSize_(blockSize), buffer_(blockSize) {}
 
-LineReader::Status LineReader::next(std::span<char>& line) {
+LineReader::Status LineReader::nextAfterFilling(std::span<char>& line) {
   for (;;) {
-    char* const base = buffer_.data();
-    auto* lineFeed = static_cast<char*>(std::memchr(base + scanned_, '\n', end_ - scanned_));
-    if (lineFeed != nullptr) {
-      const std::size_t lineFeedAt = static_cast<std::size_t>(lineFeed - base);
-      std::size_t length = lineFeedAt + 1 - begin_;
-      if (lineFeedAt > begin_ && base[lineFeedAt - 1] == '\r') {
-        base[lineFeedAt - 1] = '\n';
-        --length;
-      }
-      line = {base + begin_, length};
-      begin_ = scanned_ = lineFeedAt + 1;
-      return Status::line;
-    }
-    scanned_ = end_;
     if (!fill()) {
       if (failed_) return Status::failed;
       if (begin_ == end_) return Status::ended;
@@ -36,6 +22,7 @@ LineReader::Status LineReader::next(std::span<char>& line) {
       begin_ = scanned_ = end_;
       return Status::line;
     }
+    if (takeCompleteLine(line)) return Status::line;
   }
 }
 

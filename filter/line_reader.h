@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -25,9 +26,31 @@ class LineReader {
   // one '\n' when it had a line end (CR LF already folded), and not otherwise
   // (the last line of the input). Its bytes may be changed; they stay valid
   // until the next call. A partly read line is dropped when a read fails.
-  Status next(std::span<char>& line);
+  Status next(std::span<char>& line) {
+    // Most lines lie whole in the buffer: this test is inlined in the caller.
+    return takeCompleteLine(line) ? Status::line : nextAfterFilling(line);
+  }
 
  private:
+  // Takes the next line when its line end is in the buffer already.
+  bool takeCompleteLine(std::span<char>& line) {
+    char* const base = buffer_.data();
+    auto* lineFeed = static_cast<char*>(std::memchr(base + scanned_, '\n', end_ - scanned_));
+    if (lineFeed == nullptr) {
+      scanned_ = end_;
+      return false;
+    }
+    const auto lineFeedAt = static_cast<std::size_t>(lineFeed - base);
+    std::size_t length = lineFeedAt + 1 - begin_;
+    if (lineFeedAt > begin_ && base[lineFeedAt - 1] == '\r') {
+      base[lineFeedAt - 1] = '\n';
+      --length;
+    }
+    line = {base + begin_, length};
+    begin_ = scanned_ = lineFeedAt + 1;
+    return true;
+  }
+  Status nextAfterFilling(std::span<char>& line);
   // Reads one more block behind the unread bytes; false when nothing more
   // can come (the input ended or a read failed).
   bool fill();
