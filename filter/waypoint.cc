@@ -1,10 +1,15 @@
 #include "filter/waypoint.h"
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 
 #include "filter/byte_words.h"
 #include "filter/trim.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dravnik {
 namespace {
@@ -24,8 +29,8 @@ using byte_words::Word;
 
 // Where the composed line is written. The composed line never runs more than
 // one byte ahead of its source (the second space after "W"): separators are
-// only ever shortened, fields only kept or shortened. A word read from the
-// source with 8 bytes left before the line end can therefore be written
+// only ever shortened, fields only kept or shortened. A word (or chunk) read
+// from the source with 8 (16) bytes left before the line end can therefore be written
 // whole, within composedCapacity, before the end of the field is known.
 struct Cursor {
   const char* in;
@@ -36,6 +41,25 @@ struct Cursor {
 // Copies the field at the cursor up to the space that ends it or the end of
 // the line; leaves in at that space or the line end.
 void copyField(Cursor& c) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the instructions for
+  // it (every x86-64 does): most fields then take one step.
+  constexpr std::size_t kChunkBytes = 16;
+  const __m128i spaces = _mm_set1_epi8(' ');
+  while (static_cast<std::size_t>(c.end - c.in) >= kChunkBytes) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out), chunk);
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces)));
+    if (hits != 0) {
+      const auto length = static_cast<std::size_t>(std::countr_zero(hits));
+      c.in += length;
+      c.out += length;
+      return;
+    }
+    c.in += kChunkBytes;
+    c.out += kChunkBytes;
+  }
+#endif
   while (static_cast<std::size_t>(c.end - c.in) >= kWordBytes) {
     const Word word = load(c.in);
     std::memcpy(c.out, &word, kWordBytes);
