@@ -13,7 +13,7 @@ using byte_words::kWordBytes;
 using byte_words::load;
 using byte_words::Word;
 
-bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+using trim_detail::isDigit;
 
 // Start of the run of digits that ends at end.
 std::size_t startOfDigits(std::span<const char> text, std::size_t end) {
@@ -33,11 +33,13 @@ std::size_t startOfTrailingZeros(std::span<const char> text) {
   return end;
 }
 
-// field ends in '0' or a point. Read backwards once: the trailing zeros, the
-// other decimals, the point, the integer digits, an optional sign, and
-// nothing else. Kept out of line, so that trimNumber returns without setting
-// up a frame when there is nothing to trim.
-[[gnu::noinline]] std::span<char> trimTrailingZeros(std::span<char> field) {
+}  // namespace
+
+namespace trim_detail {
+
+// Reads the field backwards once: the trailing zeros, the other decimals, the
+// point, the integer digits, an optional sign, and nothing else.
+std::span<char> trimTrailingZeros(std::span<char> field) {
   std::size_t end = startOfTrailingZeros(field);
   const std::size_t point = startOfDigits(field, end);
   if (point == 0 || field[point - 1] != '.') return field;  // no point after the digits
@@ -57,23 +59,5 @@ std::size_t startOfTrailingZeros(std::span<const char> text) {
   return field.first(end);
 }
 
-}  // namespace
-
-std::span<char> trimNumber(std::span<char> field) {
-  // Only zeros at the end, and then a point, can go: most coordinates have
-  // all their decimals and end in another digit.
-  if (field.empty() || (field.back() != '0' && field.back() != '.')) return field;
-  return trimTrailingZeros(field);
-}
-
-std::span<char> trimCoordinate(std::span<char> field) {
-  if (field.size() < 3 || isDigit(field[field.size() - 2])) return field;
-
-  const char hemisphere = field.back();
-  const std::span<char> number = trimNumber(field.first(field.size() - 2));
-  field[number.size()] = static_cast<char>(0xB0);
-  field[number.size() + 1] = hemisphere;
-  return field.first(number.size() + 2);
-}
-
+}  // namespace trim_detail
 }  // namespace dravnik
