@@ -76,22 +76,27 @@ void copyField(Cursor& c) {
   while (c.in < c.end && *c.in != ' ') *c.out++ = *c.in++;
 }
 
-// The field just copied to [begin, out) in its final form.
+// The field at begin becomes the one letter; returns its end.
+char* replacedBy(char letter, char* begin) {
+  *begin = letter;
+  return begin + 1;
+}
+
+// The field just copied to [begin, out) in its final form; returns its end.
 char* finishField(std::size_t index, char* begin, char* out, const RunOptions& options) {
-  const std::span<char> field(begin, out);
-  if (options.trimNumbers && (index == kLatitude || index == kLongitude)) {
-    return begin + trimCoordinate(field).size();
+  switch (index) {
+    case kLatitude:
+    case kLongitude:
+      return options.trimNumbers ? begin + trimCoordinate({begin, out}).size() : out;
+    case kDate:
+      return options.replaceDate ? replacedBy('D', begin) : out;
+    case kTime:
+      return options.replaceTime ? replacedBy('T', begin) : out;
+    case kAltitude:
+      return options.trimNumbers ? begin + trimNumber({begin, out}).size() : out;
+    default:
+      return out;
   }
-  if (options.trimNumbers && index == kAltitude) return begin + trimNumber(field).size();
-  if (options.replaceDate && index == kDate) {
-    *begin = 'D';
-    return begin + 1;
-  }
-  if (options.replaceTime && index == kTime) {
-    *begin = 'T';
-    return begin + 1;
-  }
-  return out;
 }
 
 }  // namespace
@@ -99,11 +104,15 @@ char* finishField(std::size_t index, char* begin, char* out, const RunOptions& o
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
                                        std::span<char> composed) {
   const std::string_view unchanged(line.data(), line.size());
-  Cursor c{line.data() + 2, line.data() + line.size(), composed.data()};  // after "W "
+  Cursor c{line.data() + 1, line.data() + line.size(), composed.data()};
   *c.out++ = 'W';
   *c.out++ = ' ';
   for (std::size_t i = 0; i < kFieldCount; ++i) {
-    while (c.in < c.end && *c.in == ' ') ++c.in;
+    // c.in stands on a space: the one after "W", or the one that ended the
+    // field before.
+    do {
+      ++c.in;
+    } while (c.in < c.end && *c.in == ' ');
     if (c.in == c.end) return unchanged;
     *c.out++ = ' ';
     char* const fieldBegin = c.out;
