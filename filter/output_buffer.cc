@@ -1,6 +1,7 @@
 #include "filter/output_buffer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace dravnik {
@@ -43,9 +44,26 @@ void OutputBuffer::put(std::string_view text) {
   }
 }
 
-std::span<char> OutputBuffer::room(std::size_t size) {
-  if (size > buffer_.size() || (size > buffer_.size() - used_ && !flush())) return {};
-  return {buffer_.data() + used_, buffer_.size() - used_};
+std::span<char> OutputBuffer::roomForLine(std::size_t size) {
+  const std::size_t needed = size + kMostTrailingLineEnds;  // each may gain its CR
+  if (needed > buffer_.size() || (needed > buffer_.size() - used_ && !flush())) return {};
+  return {buffer_.data() + used_, size};
+}
+
+void OutputBuffer::commitLine(std::size_t length) {
+  char* const text = buffer_.data() + used_;
+  std::size_t lineEnds = 0;
+  while (lineEnds < kMostTrailingLineEnds && lineEnds < length &&
+         text[length - 1 - lineEnds] == '\n') {
+    ++lineEnds;
+  }
+  assert(std::memchr(text, '\n', length - lineEnds) == nullptr);
+  char* out = text + length + lineEnds;
+  for (std::size_t i = 0; i < lineEnds; ++i) {
+    *--out = '\n';
+    *--out = '\r';
+  }
+  used_ += length + lineEnds;
 }
 
 bool OutputBuffer::flush() {

@@ -19,18 +19,23 @@ class OutputBuffer {
 
   // text is in its in-memory form: each '\n' goes out as CR LF.
   void put(std::string_view text);
-  // Room for up to size bytes written straight into the block, for a line
-  // composed in place; flushes first when the block lacks it. Empty when a
-  // write has failed or size exceeds a block.
-  std::span<char> room(std::size_t size);
-  // The first length bytes of room() are output, in their final form (line
-  // ends already CR LF).
-  void commit(std::size_t length) { used_ += length; }
+  // Room for a line of up to size characters composed straight into the
+  // block, flushing first when the block lacks it. Empty when a write has
+  // failed or the line could not fit a block.
+  std::span<char> roomForLine(std::size_t size);
+  // The first length characters of roomForLine() are output. They are in
+  // their in-memory form with any line ends, at most two, at their end (a
+  // composed waypoint line); those are widened to CR LF in place.
+  void commitLine(std::size_t length);
   // Hands everything held to the sink; false once any write has failed.
   bool flush();
   bool failed() const { return failed_; }
 
  private:
+  // A composed waypoint line ends in its source line's line end, carried by
+  // the altitude, and the one that -c appends, and holds none before them.
+  static constexpr std::size_t kMostTrailingLineEnds = 2;
+
   ByteSink& sink_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;

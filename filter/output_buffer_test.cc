@@ -60,23 +60,23 @@ TEST(OutputBuffer, NothingMoreAfterAFailedWrite) {
   EXPECT_EQ(sink.writeCalls, callsAfterFailure);
 }
 
-TEST(OutputBuffer, RoomForLinesComposedInPlace) {
+TEST(OutputBuffer, LinesComposedInPlace) {
   MemorySink sink;
   OutputBuffer output(sink, 8);
   output.put("abc");
-  std::span<char> room = output.room(6);  // does not fit behind "abc": flushes first
-  ASSERT_EQ(room.size(), 8u);
+  std::span<char> room = output.roomForLine(4);  // with its CRs, not behind "abc": flushes first
+  ASSERT_EQ(room.size(), 4u);
   EXPECT_EQ(sink.written, "abc");
-  std::memcpy(room.data(), "de\r\n", 4);
-  output.commit(4);
-  EXPECT_TRUE(output.room(9).empty()) << "more than a block";
+  std::memcpy(room.data(), "d\n\n", 3);
+  output.commitLine(3);
+  EXPECT_TRUE(output.roomForLine(7).empty()) << "more than a block with its CRs";
   EXPECT_TRUE(output.flush());
-  EXPECT_EQ(sink.written, "abcde\r\n");
+  EXPECT_EQ(sink.written, "abcd\r\n\r\n");
 
   MemorySink full(0);
   OutputBuffer failing(full, 8);
   failing.put("abcdef");
-  EXPECT_TRUE(failing.room(4).empty()) << "the flush for it failed";
+  EXPECT_TRUE(failing.roomForLine(2).empty()) << "the flush for it failed";
   EXPECT_TRUE(failing.failed());
 }
 

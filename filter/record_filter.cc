@@ -1,5 +1,3 @@
-#include <cassert>
-#include <cstring>
 #include <vector>
 
 #include "filter/filter.h"
@@ -10,22 +8,6 @@
 
 namespace dravnik {
 namespace {
-
-// A composed waypoint line ends in at most two line ends (the source line's,
-// carried by the altitude, and the one that -c appends), and holds none
-// before them. Widens them to CR LF in place; text must have room for two
-// more bytes. Returns the widened length.
-std::size_t widenTrailingLineEnds(char* text, std::size_t length) {
-  std::size_t lineEnds = 0;
-  while (lineEnds < 2 && lineEnds < length && text[length - 1 - lineEnds] == '\n') ++lineEnds;
-  assert(std::memchr(text, '\n', length - lineEnds) == nullptr);
-  char* out = text + length + lineEnds;
-  for (std::size_t i = 0; i < lineEnds; ++i) {
-    *--out = '\n';
-    *--out = '\r';
-  }
-  return length + lineEnds;
-}
 
 class RecordFilter {
  public:
@@ -63,11 +45,11 @@ class RecordFilter {
   // once more; a line too long for a block is composed aside.
   std::size_t writeWaypoint(std::span<char> line) {
     const std::size_t capacity = composedCapacity(line.size());
-    const std::span<char> room = output_.room(capacity + 2);
+    const std::span<char> room = output_.roomForLine(capacity);
     if (room.empty()) return copy(rewriteWaypointRecord(line, options_, composedAside(capacity)));
-    const std::string_view composed = rewriteWaypointRecord(line, options_, room.first(capacity));
+    const std::string_view composed = rewriteWaypointRecord(line, options_, room);
     if (composed.data() != room.data()) return copy(composed);  // the line as it was
-    output_.commit(widenTrailingLineEnds(room.data(), composed.size()));
+    output_.commitLine(composed.size());
     return composed.size();
   }
 
