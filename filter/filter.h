@@ -53,7 +53,8 @@ struct FilterResult {
 
 // Copies source to sink line by line, rewriting waypoint records as the
 // options ask. Stops at the first read or write failure; a completed run has
-// handed every output byte to the sink.
+// handed every output byte to the sink. A line too large for the memory the
+// process may use counts as a read failure; nothing is thrown.
 FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options);
 
 }  // namespace dravnik

@@ -1,3 +1,4 @@
+#include <new>
 #include <vector>
 
 #include "filter/filter.h"
@@ -66,7 +67,9 @@ class RecordFilter {
 
 }  // namespace
 
-FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+namespace {
+
+FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options) {
   LineReader reader(source);
   OutputBuffer output(sink);
   RecordFilter records(options, output);
@@ -89,6 +92,18 @@ FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& opt
   }
   if (!output.flush()) result.status = FilterStatus::writeFailed;
   return result;
+}
+
+}  // namespace
+
+FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+  try {
+    return filterLines(source, sink, options);
+  } catch (const std::bad_alloc&) {
+    // A line is held whole, so one larger than the memory the process may
+    // use cannot be read.
+    return {FilterStatus::readFailed, {}};
+  }
 }
 
 }  // namespace dravnik

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "filter/filter.h"
@@ -54,6 +55,9 @@ const FilterCase kCases[] = {
     {"header kept, symbol dropped", "G  WGS 84\r\nU  1\r\n" + kWaypoint + kSymbol, maximal(),
      "G  WGS 84\r\nU  1\r\n" + kWaypointMaximal, 10 + 5 + kW + 17, 10 + 5 + kM},
     {"symbol kept with +w", kSymbol, keepingSymbols(), kSymbol, 17, 17},
+    {"a symbol record of its letter and space alone is dropped", "w ", {}, "", 2, 0},
+    {"a waypoint record of six fields is copied, the next line apart", "W a b c d e f\r\nx\r\n",
+     withoutDescription(), "W a b c d e f\r\nx\r\n", 16, 16},
     {"lone line feeds become CR LF",
      "G  WGS 84\nU  1\nx\n",
      {},
@@ -151,6 +155,14 @@ TEST(RunFilter, ReadFailureIsReported) {
       EXPECT_EQ(result.counts.charsRead, c.charsRead) << "failing after " << c.failAfter;
     }
   }
+}
+
+TEST(RunFilter, LineBeyondTheMemoryIsAReadFailure) {
+  class OutOfMemory : public ByteSource {
+    Result read(std::span<char>) override { throw std::bad_alloc(); }
+  } source;
+  MemorySink sink;
+  EXPECT_EQ(runFilter(source, sink, {}).status, FilterStatus::readFailed);
 }
 
 TEST(RunFilter, WriteFailureStopsAtOnce) {
