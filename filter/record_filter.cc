@@ -1,5 +1,4 @@
 #include <new>
-#include <vector>
 
 #include "filter/filter.h"
 #include "filter/header_check.h"
@@ -9,6 +8,23 @@
 
 namespace dravnik {
 namespace {
+
+// Hands a composed line to the output buffer piece by piece, for a line too
+// long to be composed in one block.
+class PieceWriter {
+ public:
+  explicit PieceWriter(OutputBuffer& output) : output_(output) {}
+  void put(char c) { put(std::string_view(&c, 1)); }
+  void put(std::string_view text) {
+    output_.put(text);
+    written_ += text.size();
+  }
+  std::size_t written() const { return written_; }
+
+ private:
+  OutputBuffer& output_;
+  std::size_t written_ = 0;
+};
 
 class RecordFilter {
  public:
@@ -36,6 +52,25 @@ class RecordFilter {
     }
   }
 
+  // Whether a line that begins with start must be held whole: a waypoint
+  // record to rewrite, or a header record to check. Any other line goes
+  // through in pieces, as pass() would treat it whole.
+  bool needsWholeLine(std::span<const char> start) const {
+    return rewriteEnabled_ && start.size() >= 2 && start[1] == ' ' &&
+           (start[0] == 'W' || start[0] == 'G' || start[0] == 'U');
+  }
+
+  // The first piece of a line that is not held whole; the rest follows in
+  // passPiece calls. Returns what pass() returns.
+  std::size_t passFirstPiece(std::span<const char> piece) {
+    dropPieces_ = rewriteEnabled_ && options_.dropSymbolLines && piece.size() >= 2 &&
+                  piece[0] == 'w' && piece[1] == ' ';
+    return passPiece(piece);
+  }
+  std::size_t passPiece(std::span<const char> piece) {
+    return dropPieces_ ? 0 : copy({piece.data(), piece.size()});
+  }
+
  private:
   std::size_t copy(std::string_view text) {
     output_.put(text);
@@ -43,31 +78,49 @@ class RecordFilter {
   }
 
   // Composed straight into the output block, which saves copying the line
-  // once more; a line too long for a block is composed aside.
+  // once more; a line too long for a block goes out in pieces.
   std::size_t writeWaypoint(std::span<char> line) {
-    const std::size_t capacity = composedCapacity(line.size());
-    const std::span<char> room = output_.roomForLine(capacity);
-    if (room.empty()) return copy(rewriteWaypointRecord(line, options_, composedAside(capacity)));
-    const std::string_view composed = rewriteWaypointRecord(line, options_, room);
-    if (composed.data() != room.data()) return copy(composed);  // the line as it was
-    output_.commitLine(composed.size());
-    return composed.size();
-  }
-
-  std::span<char> composedAside(std::size_t capacity) {
-    if (aside_.size() < capacity) aside_.resize(capacity);
-    return aside_;
+    WaypointRecord record;
+    if (!splitWaypointRecord(line, record)) return copy({line.data(), line.size()});
+    shortenFields(record, options_);
+    const std::span<char> room = output_.roomForLine(composedCapacity(line.size()));
+    if (room.empty()) {
+      PieceWriter pieces(output_);
+      composeWaypointRecord(record, options_, pieces);
+      return pieces.written();
+    }
+    BlockWriter block(room.data());
+    composeWaypointRecord(record, options_, block);
+    const auto length = static_cast<std::size_t>(block.end() - room.data());
+    output_.commitLine(length);
+    return length;
   }
 
   const RunOptions& options_;
   OutputBuffer& output_;
   bool rewriteEnabled_ = true;
-  std::vector<char> aside_;
+  bool dropPieces_ = false;
 };
 
-}  // namespace
-
-namespace {
+// The rarer outcomes of LineReader::next: a line longer than a block, held
+// whole or taken in pieces, and the later pieces. Sets written as pass()
+// would; returns the reader's status after them.
+LineReader::Status passLongLine(LineReader::Status status, LineReader& reader,
+                                RecordFilter& records, std::span<char>& line,
+                                std::size_t& written) {
+  if (status == LineReader::Status::longLineStart) {
+    if (records.needsWholeLine(line)) {
+      status = reader.readWholeLine(line);
+      if (status == LineReader::Status::line) written = records.pass(line);
+      return status;
+    }
+    reader.takeFirstPiece(line);
+    written = records.passFirstPiece(line);
+    return LineReader::Status::piece;
+  }
+  if (status == LineReader::Status::piece) written = records.passPiece(line);
+  return status;
+}
 
 FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options) {
   LineReader reader(source);
@@ -76,14 +129,19 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
   FilterResult result;
   std::span<char> line;
   for (;;) {
-    const LineReader::Status status = reader.next(line);
-    if (status == LineReader::Status::ended) break;
-    if (status == LineReader::Status::failed) {
-      result.status = FilterStatus::readFailed;
-      return result;
+    LineReader::Status status = reader.next(line);
+    std::size_t written = 0;
+    if (status == LineReader::Status::line) {
+      written = records.pass(line);
+    } else {
+      status = passLongLine(status, reader, records, line, written);
+      if (status == LineReader::Status::ended) break;
+      if (status == LineReader::Status::failed) {
+        result.status = FilterStatus::readFailed;
+        return result;
+      }
     }
     result.counts.charsRead += line.size();
-    const std::size_t written = records.pass(line);
     if (output.failed()) {
       result.status = FilterStatus::writeFailed;
       return result;
@@ -100,8 +158,8 @@ FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& opt
   try {
     return filterLines(source, sink, options);
   } catch (const std::bad_alloc&) {
-    // A line is held whole, so one larger than the memory the process may
-    // use cannot be read.
+    // A waypoint or header record is held whole, so one larger than the
+    // memory the process may use cannot be read.
     return {FilterStatus::readFailed, {}};
   }
 }
