@@ -52,21 +52,26 @@ class RecordFilter {
     }
   }
 
-  // Whether a line that begins with start must be held whole: a waypoint
-  // record to rewrite, or a header record to check. Any other line goes
-  // through in pieces, as pass() would treat it whole.
-  bool needsWholeLine(std::span<const char> start) const {
-    return rewriteEnabled_ && start.size() >= 2 && start[1] == ' ' &&
-           (start[0] == 'W' || start[0] == 'G' || start[0] == 'U');
+  // A line longer than a block, of which line shows the start
+  // (LineReader::Status::longLineStart). When the start settles what becomes
+  // of the line, the line goes through in pieces, so that it costs no more
+  // memory than a block: any line that is not checked or rewritten, a header
+  // record whose first field ends in the start, a waypoint record whose seven
+  // fields do (its description follows in pieces). Any other line is held
+  // whole. Sets written as pass() does; returns the reader's status after it.
+  LineReader::Status passLongLine(LineReader& reader, std::span<char>& line, std::size_t& written) {
+    const std::string_view start(line.data(), line.size());
+    const bool isRecord = rewriteEnabled_ && start[1] == ' ';
+    if (isRecord && start[0] == 'W') return passLongWaypoint(reader, line, written);
+    if (isRecord && (start[0] == 'G' || start[0] == 'U') && !firstFieldEndsWithin(start)) {
+      return passWhole(reader, line, written);
+    }
+    reader.takeFirstPiece(line);
+    dropPieces_ = isRecord && start[0] == 'w' && options_.dropSymbolLines;
+    written = pass(line);
+    return LineReader::Status::piece;
   }
 
-  // The first piece of a line that is not held whole; the rest follows in
-  // passPiece calls. Returns what pass() returns.
-  std::size_t passFirstPiece(std::span<const char> piece) {
-    dropPieces_ = rewriteEnabled_ && options_.dropSymbolLines && piece.size() >= 2 &&
-                  piece[0] == 'w' && piece[1] == ' ';
-    return passPiece(piece);
-  }
   std::size_t passPiece(std::span<const char> piece) {
     return dropPieces_ ? 0 : copy({piece.data(), piece.size()});
   }
@@ -75,6 +80,35 @@ class RecordFilter {
   std::size_t copy(std::string_view text) {
     output_.put(text);
     return text.size();
+  }
+
+  static bool firstFieldEndsWithin(std::string_view start) {
+    const std::string_view field = firstField(start);
+    return !field.empty() && field.data() + field.size() < start.data() + start.size();
+  }
+
+  LineReader::Status passWhole(LineReader& reader, std::span<char>& line, std::size_t& written) {
+    const LineReader::Status status = reader.readWholeLine(line);
+    if (status == LineReader::Status::line) written = pass(line);
+    return status;
+  }
+
+  LineReader::Status passLongWaypoint(LineReader& reader, std::span<char>& line,
+                                      std::size_t& written) {
+    WaypointRecord record;
+    if (!splitWaypointRecord(line, record) || record.rest.empty()) {
+      return passWhole(reader, line, written);
+    }
+    reader.takeFirstPiece(line);
+    // The piece may end before the start did (by a CR whose LF may follow).
+    const char* const pieceEnd = line.data() + line.size();
+    record.rest = {record.rest.data(), static_cast<std::size_t>(pieceEnd - record.rest.data())};
+    shortenFields(record, options_);
+    PieceWriter pieces(output_);
+    composeWaypointRecord(record, options_, pieces);
+    written = pieces.written();
+    dropPieces_ = options_.dropComment;
+    return LineReader::Status::piece;
   }
 
   // Composed straight into the output block, which saves copying the line
@@ -102,26 +136,6 @@ class RecordFilter {
   bool dropPieces_ = false;
 };
 
-// The rarer outcomes of LineReader::next: a line longer than a block, held
-// whole or taken in pieces, and the later pieces. Sets written as pass()
-// would; returns the reader's status after them.
-LineReader::Status passLongLine(LineReader::Status status, LineReader& reader,
-                                RecordFilter& records, std::span<char>& line,
-                                std::size_t& written) {
-  if (status == LineReader::Status::longLineStart) {
-    if (records.needsWholeLine(line)) {
-      status = reader.readWholeLine(line);
-      if (status == LineReader::Status::line) written = records.pass(line);
-      return status;
-    }
-    reader.takeFirstPiece(line);
-    written = records.passFirstPiece(line);
-    return LineReader::Status::piece;
-  }
-  if (status == LineReader::Status::piece) written = records.passPiece(line);
-  return status;
-}
-
 FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options) {
   LineReader reader(source);
   OutputBuffer output(sink);
@@ -134,7 +148,11 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
     if (status == LineReader::Status::line) {
       written = records.pass(line);
     } else {
-      status = passLongLine(status, reader, records, line, written);
+      if (status == LineReader::Status::longLineStart) {
+        status = records.passLongLine(reader, line, written);
+      } else if (status == LineReader::Status::piece) {
+        written = records.passPiece(line);
+      }
       if (status == LineReader::Status::ended) break;
       if (status == LineReader::Status::failed) {
         result.status = FilterStatus::readFailed;

@@ -140,8 +140,9 @@ TEST(RunFilter, DroppingDescriptionOfLongLineLeavesNoStrayLine) {
             "E D T 3\r\n");
 }
 
-// Lines longer than the reader's block: those that are not rewritten go
-// through in pieces, with the bytes and counts they would have whole.
+// Lines longer than the reader's block go through in pieces, with the bytes
+// and counts they would have whole, unless their start leaves open what
+// becomes of them.
 TEST(RunFilter, LinesLongerThanABlock) {
   const std::string big(600 * 1024, 'x');
   const std::uint64_t n = big.size();
@@ -176,10 +177,21 @@ TEST(RunFilter, LinesLongerThanABlock) {
        5 + n + 2,
        5 + n + 2,
        false},
-      {"a waypoint record is rewritten whole", waypoint, maximal(), shortened, n + 32, n + 26,
-       true},
+      {"a waypoint record, its description in pieces", waypoint, maximal(), shortened, n + 32,
+       n + 26, false},
+      {"a waypoint record without its description", waypoint + kSymbol, withoutDescription(),
+       "W  a b 1\xB0N 2\xB0"
+       "E D T 3\r\n",
+       n + 32 + 17, 21, false},
       {"a waypoint record whose name is long", "W  " + big + " b c d e f 1.50 desc\r\n",
        withoutDescription(), "W  " + big + " b c d D T 1.5\r\n", n + 24, n + 18, true},
+      {"a datum record whose first field ends in the start",
+       "G  WGS " + big + "\r\n" + kSymbol,
+       {},
+       "G  WGS " + big + "\r\n",
+       n + 8 + 17,
+       n + 8,
+       false},
       {"a datum record is checked whole",
        "G  " + big + "\r\n" + kSymbol,
        {},
