@@ -26,6 +26,13 @@ struct FilterCounts {
   std::uint64_t charsWritten = 0;
 };
 
+// Output size in whole percent of the input, truncated; 100 for an empty
+// input, whose output is empty as well. Every front-end reports this figure.
+constexpr std::uint64_t compressionPercent(const FilterCounts& counts) {
+  if (counts.charsRead == 0) return 100;
+  return counts.charsWritten * 100 / counts.charsRead;
+}
+
 class ByteSource {
  public:
   struct Result {

@@ -1,3 +1,5 @@
+#include "filter/record_filter.h"
+
 #include <new>
 
 #include "filter/filter.h"
@@ -136,9 +138,10 @@ class RecordFilter {
   bool dropPieces_ = false;
 };
 
-FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options) {
-  LineReader reader(source);
-  OutputBuffer output(sink);
+FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options,
+                         const BlockSizes& blocks) {
+  LineReader reader(source, blocks.read);
+  OutputBuffer output(sink, blocks.write);
   RecordFilter records(options, output);
   FilterResult result;
   std::span<char> line;
@@ -173,8 +176,13 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
 }  // namespace
 
 FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+  return runFilterInBlocks(source, sink, options, {});
+}
+
+FilterResult runFilterInBlocks(ByteSource& source, ByteSink& sink, const RunOptions& options,
+                               const BlockSizes& blocks) {
   try {
-    return filterLines(source, sink, options);
+    return filterLines(source, sink, options, blocks);
   } catch (const std::bad_alloc&) {
     // A waypoint or header record is held whole, so one larger than the
     // memory the process may use cannot be read.
