@@ -93,8 +93,13 @@ class LineReader {
   // Finds the line feeds among the (up to) 64 bytes read from position at on.
   void classifyFrom(std::size_t at) {
     window_ = at;
-    scanned_ = end_ - at < scan::kWideStep ? end_ : at + scan::kWideStep;
-    lineFeeds_ = scan::lineFeeds(buffer_.data() + at) & scan::firstBits(scanned_ - at);
+    lineFeeds_ = scan::lineFeeds(buffer_.data() + at);
+    if (end_ - at >= scan::kWideStep) {
+      scanned_ = at + scan::kWideStep;
+    } else {
+      lineFeeds_ &= scan::firstBits(end_ - at);
+      scanned_ = end_;
+    }
   }
   Status nextAfterFilling(std::span<char>& line);
   Status nextPiece(std::span<char>& piece);

@@ -19,11 +19,12 @@ struct Form {
   const char* name;
   Mask64 (*lineFeeds)(const char*);
   Mask64 (*spaces)(const char*);
+  Mask16 (*spaces16)(const char*);
   NumberBytes (*numberBytes)(const char*);
 };
 const Form kForms[] = {
-    {"portable", portable::lineFeeds, portable::spaces, portable::numberBytes},
-    {"fast", fast::lineFeeds, fast::spaces, fast::numberBytes},
+    {"portable", portable::lineFeeds, portable::spaces, portable::spaces16, portable::numberBytes},
+    {"fast", fast::lineFeeds, fast::spaces, fast::spaces16, fast::numberBytes},
 };
 
 // Every byte value at every position, between neighbours of each class, so
@@ -46,7 +47,8 @@ TEST(Scan, BothFormsClassifyEveryByteAtEveryPosition) {
             ASSERT_EQ((spaces >> i & 1) != 0, expected.space) << form.name << " " << value;
           }
           for (std::size_t i = 0; i < kNarrowStep; ++i) {
-            const Expected expected = classesOf(bytes[at / kNarrowStep * kNarrowStep + i]);
+            const Expected expected = classesOf(step[i]);
+            ASSERT_EQ((spaces16 >> i & 1) != 0, expected.space) << form.name << " " << value;
             ASSERT_EQ((number.nonDigits >> i & 1) != 0, expected.nonDigit) << form.name << value;
             ASSERT_EQ((number.zeros >> i & 1) != 0, expected.zero) << form.name << " " << value;
           }

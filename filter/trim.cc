@@ -18,27 +18,34 @@ struct NumberShape {
   std::size_t end = 0;  // just after the last byte other than '0'; 0 when all are '0'
 };
 
-// Takes the bytes in steps of 16 from the scanning, which may look past the
-// text's end: a loop that branched on every byte made trimming a third of the
-// time of a whole run, since its exits depend on the digits.
+// The shape of at most 16 bytes, from one step of the scanning, which may
+// look past the text's end.
+NumberShape shapeOfShort(std::span<const char> text) {
+  const auto inText = static_cast<scan::Mask16>(scan::firstBits(text.size()));
+  const scan::NumberBytes bytes = scan::numberBytes(text.data());
+  const scan::Mask16 nonDigits = bytes.nonDigits & inText;
+  const scan::Mask16 nonZeros = ~bytes.zeros & inText;
+  NumberShape shape;
+  if (nonDigits != 0) shape.firstNonDigit = static_cast<std::size_t>(std::countr_zero(nonDigits));
+  shape.severalNonDigits = (nonDigits & (nonDigits - 1)) != 0;
+  shape.end = static_cast<std::size_t>(std::bit_width(nonZeros));
+  return shape;
+}
+
+// Steps of 16 bytes rather than a loop over the bytes, whose exits depend on
+// the digits and are hard to predict: such a loop made trimming a third of
+// the time of a whole run.
 NumberShape shapeOf(std::span<const char> text) {
+  if (text.size() <= scan::kNarrowStep) return shapeOfShort(text);
   NumberShape shape;
   for (std::size_t at = 0; at < text.size(); at += scan::kNarrowStep) {
-    const std::size_t left = text.size() - at;
-    const auto inText =
-        static_cast<scan::Mask16>(scan::firstBits(std::min(left, scan::kNarrowStep)));
-    const scan::NumberBytes bytes = scan::numberBytes(text.data() + at);
-    const scan::Mask16 nonDigits = bytes.nonDigits & inText;
-    const scan::Mask16 nonZeros = ~bytes.zeros & inText;
-    if (nonDigits != 0) {
-      shape.severalNonDigits = shape.firstNonDigit != kNone || (nonDigits & (nonDigits - 1)) != 0;
-      if (shape.firstNonDigit == kNone) {
-        shape.firstNonDigit = at + static_cast<std::size_t>(std::countr_zero(nonDigits));
-      }
+    const NumberShape step =
+        shapeOfShort(text.subspan(at, std::min(text.size() - at, scan::kNarrowStep)));
+    if (step.firstNonDigit != kNone) {
+      shape.severalNonDigits = shape.firstNonDigit != kNone || step.severalNonDigits;
+      if (shape.firstNonDigit == kNone) shape.firstNonDigit = at + step.firstNonDigit;
     }
-    if (nonZeros != 0) {
-      shape.end = at + static_cast<std::size_t>(std::bit_width(nonZeros));
-    }
+    if (step.end != 0) shape.end = at + step.end;
   }
   return shape;
 }

@@ -1,5 +1,6 @@
 #include "filter/waypoint.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -42,55 +43,44 @@ std::span<char> shortened(FieldRule rule, std::span<char> field, const RunOption
   return field;
 }
 
-// The positions where the line turns from spaces to a field or back, in
-// order from its third byte on: the begin of field 1, its end, the begin of
-// field 2, and so on. Found from the scanning's masks of spaces, 64 bytes at a
-// time, so that each byte is looked at once however the fields fall.
-struct FieldBounds {
-  static constexpr std::size_t kWanted = 2 * kWaypointFields;
-  std::array<std::size_t, kWanted> at;
-  std::size_t count = 0;
-};
-
-FieldBounds findFieldBounds(std::span<const char> line) {
-  FieldBounds bounds;
-  // "W" and the space after it count as spaces, so that the first change is
-  // the begin of field 1.
-  scan::Mask64 before = 0b11;
-  bool previousIsSpace = true;
-  for (std::size_t window = 0; window < line.size(); window += scan::kWideStep) {
-    const scan::Mask64 inLine = scan::firstBits(line.size() - window);
-    const scan::Mask64 spaces = (scan::spaces(line.data() + window) | before) & inLine;
-    scan::Mask64 changes = (spaces ^ ((spaces << 1) | scan::Mask64{previousIsSpace})) & inLine;
-    while (changes != 0) {
-      bounds.at[bounds.count++] = window + static_cast<std::size_t>(std::countr_zero(changes));
-      if (bounds.count == FieldBounds::kWanted) return bounds;
-      changes &= changes - 1;
+// The first position at or after from whose byte is a space (is not one,
+// when flip is all ones); the text's length when there is none. Sixteen bytes
+// at a step: most fields then take one step.
+std::size_t nextSpace(std::span<const char> text, std::size_t from, scan::Mask16 flip = 0) {
+  for (std::size_t at = from; at < text.size(); at += scan::kNarrowStep) {
+    // A hit beyond the text's end means there is none in it.
+    const scan::Mask16 hits = scan::spaces16(text.data() + at) ^ flip;
+    if (hits != 0) {
+      return std::min(at + static_cast<std::size_t>(std::countr_zero(hits)), text.size());
     }
-    previousIsSpace = (spaces >> (scan::kWideStep - 1)) != 0;
-    before = 0;
   }
-  return bounds;
+  return text.size();
+}
+
+std::size_t nextNonSpace(std::span<const char> text, std::size_t from) {
+  // Fields are mostly one space apart.
+  if (from < text.size() && text[from] != ' ') return from;
+  return nextSpace(text, from, static_cast<scan::Mask16>(~scan::Mask16{0}));
 }
 
 }  // namespace
 
 bool splitWaypointRecord(std::span<char> line, WaypointRecord& record) {
-  const FieldBounds bounds = findFieldBounds(line);
-  // Field 7 may run to the end of the line; the fields before it may not.
-  if (bounds.count < FieldBounds::kWanted - 1) return false;
-  for (std::size_t i = 0; i < kWaypointFields; ++i) {
-    const std::size_t begin = bounds.at[2 * i];
-    const std::size_t end = 2 * i + 1 < bounds.count ? bounds.at[2 * i + 1] : line.size();
-    record.fields[i] = line.subspan(begin, end - begin);
+  std::size_t end = 1;  // the space after "W"
+  for (std::span<char>& field : record.fields) {
+    // A field before the seventh that ran to the line's end leaves no begin.
+    const std::size_t begin = nextNonSpace(line, end + 1);
+    if (begin >= line.size()) return false;
+    end = nextSpace(line, begin);
+    field = {line.data() + begin, end - begin};
   }
-  const std::size_t restBegin =
-      bounds.count == FieldBounds::kWanted ? bounds.at.back() : line.size();
-  record.rest = {line.data() + restBegin, line.size() - restBegin};
+  record.rest = {line.data() + end, line.size() - end};
   return true;
 }
 
 void shortenFields(WaypointRecord& record, const RunOptions& options) {
+  // Unrolled, so that each field's rule is settled when compiling.
+#pragma GCC unroll 7
   for (std::size_t i = 0; i < kWaypointFields; ++i) {
     record.fields[i] = shortened(kFieldRules[i], record.fields[i], options);
   }
