@@ -39,8 +39,9 @@ TEST(Scan, BothFormsClassifyEveryByteAtEveryPosition) {
           bytes[at] = static_cast<char>(value);
           const Mask64 lineFeeds = form.lineFeeds(bytes.data());
           const Mask64 spaces = form.spaces(bytes.data());
-          const NumberBytes number =
-              form.numberBytes(bytes.data() + at / kNarrowStep * kNarrowStep);
+          const char* const step = bytes.data() + at / kNarrowStep * kNarrowStep;
+          const Mask16 spaces16 = form.spaces16(step);
+          const NumberBytes number = form.numberBytes(step);
           for (std::size_t i = 0; i < kWideStep; ++i) {
             const Expected expected = classesOf(bytes[i]);
             ASSERT_EQ((lineFeeds >> i & 1) != 0, expected.lineFeed) << form.name << " " << value;
