@@ -144,7 +144,7 @@ TEST(RunFilter, DroppingDescriptionOfLongLineLeavesNoStrayLine) {
 // and counts they would have whole, unless their start leaves open what
 // becomes of them.
 TEST(RunFilter, LinesLongerThanABlock) {
-  const std::string big(600 * 1024, 'x');
+  const std::string big(std::size_t{600} * 1024, 'x');
   const std::uint64_t n = big.size();
   const std::string waypoint =
       "W  a b 1.0\xBAN 2.0\xBA"
