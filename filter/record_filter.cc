@@ -13,11 +13,11 @@ namespace {
 
 // Hands a composed line to the output buffer piece by piece, for a line too
 // long to be composed in one block.
-class PieceWriter {
+class PieceWriter : public ComposedLineSink {
  public:
   explicit PieceWriter(OutputBuffer& output) : output_(output) {}
-  void put(char c) { put(std::string_view(&c, 1)); }
-  void put(std::string_view text) {
+  void put(char c) override { put(std::string_view(&c, 1)); }
+  void put(std::string_view text) override {
     output_.put(text);
     written_ += text.size();
   }
@@ -97,37 +97,27 @@ class RecordFilter {
 
   LineReader::Status passLongWaypoint(LineReader& reader, std::span<char>& line,
                                       std::size_t& written) {
-    WaypointRecord record;
-    if (!splitWaypointRecord(line, record) || record.rest.empty()) {
-      return passWhole(reader, line, written);
-    }
+    if (!fieldsEndWithin(line)) return passWhole(reader, line, written);
     reader.takeFirstPiece(line);
-    // The piece may end before the start did (by a CR whose LF may follow).
-    const char* const pieceEnd = line.data() + line.size();
-    record.rest = {record.rest.data(), static_cast<std::size_t>(pieceEnd - record.rest.data())};
-    shortenFields(record, options_);
     PieceWriter pieces(output_);
-    composeWaypointRecord(record, options_, pieces);
+    composeWaypointRecord(line, options_, pieces);
     written = pieces.written();
     dropPieces_ = options_.dropComment;
     return LineReader::Status::piece;
   }
 
   // Composed straight into the output block, which saves copying the line
-  // once more; a line too long for a block goes out in pieces.
+  // once more; a line too long for a block goes out in parts.
   std::size_t writeWaypoint(std::span<char> line) {
-    WaypointRecord record;
-    if (!splitWaypointRecord(line, record)) return copy({line.data(), line.size()});
-    shortenFields(record, options_);
     const std::span<char> room = output_.roomForLine(composedCapacity(line.size()));
     if (room.empty()) {
+      if (!holdsSevenFields(line)) return copy({line.data(), line.size()});
       PieceWriter pieces(output_);
-      composeWaypointRecord(record, options_, pieces);
+      composeWaypointRecord(line, options_, pieces);
       return pieces.written();
     }
-    BlockWriter block(room.data());
-    composeWaypointRecord(record, options_, block);
-    const auto length = static_cast<std::size_t>(block.end() - room.data());
+    const std::size_t length = composeWaypointRecord(line, options_, room);
+    if (length == kNotComposed) return copy({line.data(), line.size()});
     output_.commitLine(length);
     return length;
   }

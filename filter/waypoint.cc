@@ -1,9 +1,12 @@
 #include "filter/waypoint.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "filter/trim.h"
 
@@ -27,20 +30,20 @@ std::span<char> replacedBy(char letter, std::span<char> field) {
   return field.first(1);
 }
 
-std::span<char> shortened(FieldRule rule, std::span<char> field, const RunOptions& options) {
-  switch (rule) {
-    case FieldRule::coordinate:
-      return options.trimNumbers ? trimCoordinate(field) : field;
-    case FieldRule::date:
-      return options.replaceDate ? replacedBy('D', field) : field;
-    case FieldRule::time:
-      return options.replaceTime ? replacedBy('T', field) : field;
-    case FieldRule::altitude:
-      return options.trimNumbers ? trimNumber(field) : field;
-    case FieldRule::keep:
-      break;
+// A template, so that each field's rule is settled when compiling.
+template <FieldRule kRule>
+std::span<char> shortened(std::span<char> field, const RunOptions& options) {
+  if constexpr (kRule == FieldRule::coordinate) {
+    return options.trimNumbers ? trimCoordinate(field) : field;
+  } else if constexpr (kRule == FieldRule::date) {
+    return options.replaceDate ? replacedBy('D', field) : field;
+  } else if constexpr (kRule == FieldRule::time) {
+    return options.replaceTime ? replacedBy('T', field) : field;
+  } else if constexpr (kRule == FieldRule::altitude) {
+    return options.trimNumbers ? trimNumber(field) : field;
+  } else {
+    return field;
   }
-  return field;
 }
 
 // The first position at or after from whose byte is a space (is not one,
@@ -63,38 +66,125 @@ std::size_t nextNonSpace(std::span<const char> text, std::size_t from) {
   return nextSpace(text, from, static_cast<scan::Mask16>(~scan::Mask16{0}));
 }
 
-}  // namespace
-
-bool splitWaypointRecord(std::span<char> line, WaypointRecord& record) {
+// Walks the record's seven fields in order: visit(index, field) for each, with
+// the field in the line, then returns where the rest begins (the space that
+// ends field 7, or the line's end). Returns the line's length plus one when
+// it holds fewer than seven fields; the fields before were visited by then.
+// This is the one place that knows how a record is split.
+template <typename Visit>
+std::size_t walkFields(std::span<char> line, Visit&& visit) {
   std::size_t end = 1;  // the space after "W"
-  for (std::span<char>& field : record.fields) {
+  // One step for each field, with its index known when compiling.
+  const auto step = [&]<std::size_t kIndex>(std::integral_constant<std::size_t, kIndex> index) {
     // A field before the seventh that ran to the line's end leaves no begin.
     const std::size_t begin = nextNonSpace(line, end + 1);
     if (begin >= line.size()) return false;
     end = nextSpace(line, begin);
-    field = {line.data() + begin, end - begin};
+    visit(index, line.subspan(begin, end - begin));
+    return true;
+  };
+  const bool all = [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+    return (step(std::integral_constant<std::size_t, kIndex>{}) && ...);
   }
-  record.rest = {line.data() + end, line.size() - end};
+  (std::make_index_sequence<kWaypointFields>{});
+  return all ? end : line.size() + 1;
+}
+
+// Composes the record into out: "W", two spaces, the seven fields one space
+// apart as their rules make them, then the rest or a line end in its place.
+// False when the record holds fewer than seven fields; out has had a part of
+// the line by then.
+template <typename Out>
+bool compose(std::span<char> line, const RunOptions& options, Out& out) {
+  out.put('W');
+  out.put(' ');
+  const std::size_t rest = walkFields(line, [&](auto index, std::span<char> field) {
+    out.put(' ');
+    out.putField(field, [&options](std::span<char> bytes) {
+      return shortened<kFieldRules[decltype(index)::value]>(bytes, options);
+    });
+  });
+  if (rest > line.size()) return false;
+  if (options.dropComment) {
+    out.put('\n');
+  } else {
+    out.put(std::string_view(line.data() + rest, line.size() - rest));
+  }
   return true;
 }
 
-void shortenFields(WaypointRecord& record, const RunOptions& options) {
-  // Unrolled, so that each field's rule is settled when compiling.
-#pragma GCC unroll 7
-  for (std::size_t i = 0; i < kWaypointFields; ++i) {
-    record.fields[i] = shortened(kFieldRules[i], record.fields[i], options);
+// Writes a composed line into a block that has composedCapacity() room for
+// it. Each field is shortened in its copy, so that the source line stays as
+// it was when the record turns out to hold fewer than seven fields.
+class BlockWriter {
+ public:
+  explicit BlockWriter(char* out) : out_(out) {}
+  void put(char c) { *out_++ = c; }
+  void put(std::string_view text) {
+    if (text.size() <= scan::kPadding) {
+      scan::copyShort(text.data(), text.size(), out_);
+    } else {
+      std::memcpy(out_, text.data(), text.size());
+    }
+    out_ += text.size();
   }
+  template <typename Shorten>
+  void putField(std::span<const char> field, Shorten shorten) {
+    char* const copy = out_;
+    put(std::string_view(field.data(), field.size()));
+    out_ = copy + shorten(std::span<char>(copy, field.size())).size();
+  }
+  char* end() const { return out_; }
+
+ private:
+  char* out_;
+};
+
+// Hands a composed line to a ComposedLineSink; the fields are shortened in
+// the source line, which the caller has checked to hold all seven.
+class SinkWriter {
+ public:
+  explicit SinkWriter(ComposedLineSink& sink) : sink_(sink) {}
+  void put(char c) { sink_.put(c); }
+  void put(std::string_view text) { sink_.put(text); }
+  template <typename Shorten>
+  void putField(std::span<char> field, Shorten shorten) {
+    const std::span<char> kept = shorten(field);
+    sink_.put(std::string_view(kept.data(), kept.size()));
+  }
+
+ private:
+  ComposedLineSink& sink_;
+};
+
+}  // namespace
+
+std::size_t composeWaypointRecord(std::span<char> line, const RunOptions& options,
+                                  std::span<char> composed) {
+  BlockWriter out(composed.data());
+  if (!compose(line, options, out)) return kNotComposed;
+  const auto length = static_cast<std::size_t>(out.end() - composed.data());
+  assert(length + scan::kPadding <= composed.size());
+  return length;
+}
+
+bool composeWaypointRecord(std::span<char> line, const RunOptions& options, ComposedLineSink& out) {
+  SinkWriter writer(out);
+  return compose(line, options, writer);
+}
+
+bool holdsSevenFields(std::span<char> line) {
+  return walkFields(line, [](auto, std::span<char>) {}) <= line.size();
+}
+
+bool fieldsEndWithin(std::span<char> start) {
+  return walkFields(start, [](auto, std::span<char>) {}) < start.size();
 }
 
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
                                        std::span<char> composed) {
-  WaypointRecord record;
-  if (!splitWaypointRecord(line, record)) return {line.data(), line.size()};
-  shortenFields(record, options);
-  BlockWriter out(composed.data());
-  composeWaypointRecord(record, options, out);
-  const auto length = static_cast<std::size_t>(out.end() - composed.data());
-  assert(length + scan::kPadding <= composed.size());
+  const std::size_t length = composeWaypointRecord(line, options, composed);
+  if (length == kNotComposed) return {line.data(), line.size()};
   return {composed.data(), length};
 }
 
