@@ -53,11 +53,6 @@ std::string outputNotWritten(std::string_view outputName) {
   return aboutFile(kOutput, outputName, "konnte nicht geschrieben werden");
 }
 
-std::uint64_t compressionPercent(const FilterCounts& counts) {
-  if (counts.charsRead == 0) return 100;
-  return counts.charsWritten * 100 / counts.charsRead;
-}
-
 std::string compressed(const FilterCounts& counts) {
   return "\nDatei auf " + std::to_string(compressionPercent(counts)) + "% komprimiert\n\n";
 }

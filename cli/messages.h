@@ -18,8 +18,4 @@ std::string inputNotRead(std::string_view inputName);
 std::string outputNotWritten(std::string_view outputName);
 std::string compressed(const FilterCounts& counts);
 
-// Output size in whole percent of the input, truncated; 100 for an empty
-// input, whose output is empty as well.
-std::uint64_t compressionPercent(const FilterCounts& counts);
-
 }  // namespace dravnik::messages

@@ -26,6 +26,13 @@ struct FilterCounts {
   std::uint64_t charsWritten = 0;
 };
 
+// Output size in whole percent of the input, truncated; 100 for an empty
+// input, whose output is empty as well. Every front-end reports this figure.
+constexpr std::uint64_t compressionPercent(const FilterCounts& counts) {
+  if (counts.charsRead == 0) return 100;
+  return counts.charsWritten * 100 / counts.charsRead;
+}
+
 class ByteSource {
  public:
   struct Result {
@@ -53,7 +60,8 @@ struct FilterResult {
 
 // Copies source to sink line by line, rewriting waypoint records as the
 // options ask. Stops at the first read or write failure; a completed run has
-// handed every output byte to the sink.
+// handed every output byte to the sink. A line too large for the memory the
+// process may use counts as a read failure; nothing is thrown.
 FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options);
 
 }  // namespace dravnik

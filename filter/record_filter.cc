@@ -1,3 +1,6 @@
+#include "filter/record_filter.h"
+
+#include <new>
 #include <vector>
 
 #include "filter/filter.h"
@@ -66,9 +69,12 @@ class RecordFilter {
 
 }  // namespace
 
-FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
-  LineReader reader(source);
-  OutputBuffer output(sink);
+namespace {
+
+FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options,
+                         const BlockSizes& blocks) {
+  LineReader reader(source, blocks.read);
+  OutputBuffer output(sink, blocks.write);
   RecordFilter records(options, output);
   FilterResult result;
   std::span<char> line;
@@ -89,6 +95,23 @@ FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& opt
   }
   if (!output.flush()) result.status = FilterStatus::writeFailed;
   return result;
+}
+
+}  // namespace
+
+FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+  return runFilterInBlocks(source, sink, options, {});
+}
+
+FilterResult runFilterInBlocks(ByteSource& source, ByteSink& sink, const RunOptions& options,
+                               const BlockSizes& blocks) {
+  try {
+    return filterLines(source, sink, options, blocks);
+  } catch (const std::bad_alloc&) {
+    // A line is held whole, so one larger than the memory the process may
+    // use cannot be read.
+    return {FilterStatus::readFailed, {}};
+  }
 }
 
 }  // namespace dravnik

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "filter/filter.h"
@@ -54,6 +55,9 @@ const FilterCase kCases[] = {
     {"header kept, symbol dropped", "G  WGS 84\r\nU  1\r\n" + kWaypoint + kSymbol, maximal(),
      "G  WGS 84\r\nU  1\r\n" + kWaypointMaximal, 10 + 5 + kW + 17, 10 + 5 + kM},
     {"symbol kept with +w", kSymbol, keepingSymbols(), kSymbol, 17, 17},
+    {"a symbol record of its letter and space alone is dropped", "w ", {}, "", 2, 0},
+    {"a waypoint record of six fields is copied, the next line apart", "W a b c d e f\r\nx\r\n",
+     withoutDescription(), "W a b c d e f\r\nx\r\n", 16, 16},
     {"lone line feeds become CR LF",
      "G  WGS 84\nU  1\nx\n",
      {},
@@ -153,6 +157,14 @@ TEST(RunFilter, ReadFailureIsReported) {
   }
 }
 
+TEST(RunFilter, LineBeyondTheMemoryIsAReadFailure) {
+  class OutOfMemory : public ByteSource {
+    Result read(std::span<char>) override { throw std::bad_alloc(); }
+  } source;
+  MemorySink sink;
+  EXPECT_EQ(runFilter(source, sink, {}).status, FilterStatus::readFailed);
+}
+
 TEST(RunFilter, WriteFailureStopsAtOnce) {
   std::string input;
   for (int i = 0; i < 50000; ++i) input += kWaypoint;
@@ -168,6 +180,24 @@ TEST(RunFilter, WriteFailureAtTheLastFlushIsReported) {
   MemorySource source(kWaypoint);
   MemorySink sink(10);
   EXPECT_EQ(runFilter(source, sink, {}).status, FilterStatus::writeFailed);
+}
+
+TEST(CompressionPercent, TruncatedWholePercent) {
+  const struct {
+    std::uint64_t read, written, percent;
+  } cases[] = {
+      {200, 150, 75},
+      {200, 200, 100},
+      {10000, 2999, 29},
+      {3, 2, 66},
+      {0, 0, 100},
+      // Beyond 32 bits: 5 GiB in, 2.5 GiB out.
+      {5ull << 30, 5ull << 29, 50},
+      {100000000, 99999999, 99},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compressionPercent({c.read, c.written}), c.percent) << c.read << " " << c.written;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace trim_detail {
 // The trimming proper, for a field that ends in '0' or a point.
 std::span<char> trimTrailingZeros(std::span<char> field);
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+inline bool isAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 }  // namespace trim_detail
 
 // A plain decimal number (optional sign, digits, one point, digits, at least
@@ -26,11 +27,16 @@ inline std::span<char> trimNumber(std::span<char> field) {
 }
 
 // A coordinate is a number, a degree byte and a hemisphere letter ("41.3450\xBAN").
-// The number is trimmed and the degree byte becomes 0xB0 (Latin-1).
-// A field shorter than three bytes, or whose second-last byte is a digit (so
-// there is no degree byte to drop), comes back unchanged.
+// The number is trimmed and the degree byte becomes 0xB0 (Latin-1). A number
+// part that is no plain decimal keeps its bytes ("41.5\xC2\xBAN" gives
+// "41.5\xC2\xB0N"). Any field not in this form comes back unchanged: shorter
+// than three bytes, a digit second-last (no degree byte), or a last byte that
+// is no ASCII letter ("47.5", "1e5", or "47.0\xBAN" followed by a tab).
 inline std::span<char> trimCoordinate(std::span<char> field) {
-  if (field.size() < 3 || trim_detail::isDigit(field[field.size() - 2])) return field;
+  if (field.size() < 3 || trim_detail::isDigit(field[field.size() - 2]) ||
+      !trim_detail::isAsciiLetter(field.back())) {
+    return field;
+  }
 
   const char hemisphere = field.back();
   const std::span<char> number = trimNumber(field.first(field.size() - 2));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/reference_trim.h"
 #include "tests/test_random.h"
 
 namespace dravnik {
@@ -60,29 +61,6 @@ TEST(TrimNumber, LeavesEverythingButPlainDecimalsWithAPoint) {
   for (const auto& field : unchanged) EXPECT_EQ(trimmedNumber(field), field) << field;
 }
 
-// The trimming restated a byte at a time, as a reference for the code, which
-// looks at eight bytes at a time.
-std::string referenceTrim(const std::string& field) {
-  const std::size_t signLength = field.starts_with('+') || field.starts_with('-') ? 1 : 0;
-  std::size_t point = std::string::npos;
-  std::size_t digits = 0;
-  for (std::size_t i = signLength; i < field.size(); ++i) {
-    if (field[i] >= '0' && field[i] <= '9') {
-      ++digits;
-    } else if (field[i] == '.' && point == std::string::npos) {
-      point = i;
-    } else {
-      return field;
-    }
-  }
-  if (point == std::string::npos || digits == 0) return field;
-  std::size_t end = field.size();
-  while (end > point + 1 && field[end - 1] == '0') --end;
-  if (end == point + 1) end = point;
-  const std::string kept = field.substr(0, end);
-  return kept.find_first_of("0123456789") == std::string::npos ? "0" : kept;
-}
-
 TEST(TrimNumber, AgreesWithByteByByteReferenceOnAllShortFields) {
   // The neighbours of the digits and of the point, and a byte with the high bit.
   const std::string alphabet = "019.+-/:\xB0";
@@ -91,7 +69,7 @@ TEST(TrimNumber, AgreesWithByteByByteReferenceOnAllShortFields) {
     field.assign(length, alphabet[0]);
     std::vector<std::size_t> symbol(length, 0);
     for (;;) {
-      ASSERT_EQ(trimmedNumber(field), referenceTrim(field)) << field;
+      ASSERT_EQ(trimmedNumber(field), testing::referenceTrimNumber(field)) << field;
       std::size_t i = 0;
       while (i < length && ++symbol[i] == alphabet.size()) symbol[i++] = 0;
       if (i == length) break;
@@ -116,7 +94,7 @@ TEST(TrimNumber, AgreesWithByteByByteReferenceOnLongerFields) {
       field += at == point ? '.' : at >= zerosFrom ? '0' : static_cast<char>('0' + below(10));
     }
     if (below(3) == 0) field[below(field.size())] = strays[below(strays.size())];
-    ASSERT_EQ(trimmedNumber(field), referenceTrim(field)) << field;
+    ASSERT_EQ(trimmedNumber(field), testing::referenceTrimNumber(field)) << field;
   }
 }
 
@@ -131,15 +109,34 @@ TEST(TrimCoordinate, TrimsNumberAndWritesLatinDegreeSign) {
       {"0.0\xBAS", "0\xB0S"},
       {".0\xBAW", "0\xB0W"},
       {"12\xBAN", "12\xB0N"},
+      {"5\xBAN", "5\xB0N"},
+      {"7.0\xBAs", "7\xB0s"},
       // Not a plain number before the degree byte: kept, but the byte becomes 0xB0.
       {"46.50\xC2\xB0N", "46.50\xC2\xB0N"},
+      {"41.5\xC2\xBAN", "41.5\xC2\xB0N"},
       {"abc?N", "abc\xB0N"},
   };
   for (const auto& c : cases) EXPECT_EQ(trimmedCoordinate(c.field), c.expected) << c.field;
 }
 
-TEST(TrimCoordinate, LeavesFieldsWithoutDegreeByteAlone) {
-  const std::string unchanged[] = {"", "N", "\xBAN", "4.50N", "12", "1.00"};
+TEST(TrimCoordinate, LeavesFieldsNotInCoordinateFormAlone) {
+  const std::string unchanged[] = {
+      "",
+      "N",
+      "\xBAN",
+      "4.50N",
+      "12",
+      "1.00",
+      // No hemisphere letter last: the point or the exponent is no degree byte.
+      "47.5",
+      "-1.5",
+      "1e5",
+      "+.0",
+      "5\xBA",
+      "12.50\xBA\xB0",
+      // A tab after the letter belongs to the field: the letter is not last.
+      "47.0\xBAN\t",
+  };
   for (const auto& field : unchanged) EXPECT_EQ(trimmedCoordinate(field), field) << field;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/trim.h"
+#include "tests/reference_trim.h"
 #include "tests/test_random.h"
 
 namespace dravnik {
@@ -24,6 +24,8 @@ const RunOptions kNone = withOptions(false, false, false, false);
 const RunOptions kMaximal = withOptions(true, true, true, false);
 const RunOptions kMaximalNoComment = withOptions(true, true, true, true);
 const RunOptions kDateTime = withOptions(false, true, true, false);
+const RunOptions kDateOnly = withOptions(false, true, false, false);
+const RunOptions kTimeOnly = withOptions(false, false, true, false);
 const RunOptions kTrim = withOptions(true, false, false, false);
 const RunOptions kNoComment = withOptions(false, false, false, true);
 
@@ -57,6 +59,14 @@ TEST(RewriteWaypointRecord, ComposesAsTheOptionsAsk) {
       {"date and time only", kRecord, kDateTime,
        "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA"
        "E D T 1400.000000 DECOLLO  MONTE\n"},
+      {"date only", kRecord, kDateOnly,
+       "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA"
+       "E D 00:00:00 1400.000000 DECOLLO  MONTE\n"},
+      {"time only", kRecord, kTimeOnly,
+       "W  F01140 A 46.0294899313\xBAN 11.8258790855\xBA"
+       "E 27-MAR-62 T 1400.000000 DECOLLO  MONTE\n"},
+      {"coordinates not in their form keep every byte", "W  a b 47.50 -1.0\xBA\xBA d t 1.0 x\n",
+       kTrim, "W  a b 47.50 -1.0\xBA\xBA d t 1 x\n"},
       {"trailing zeros and zero altitude",
        "W  P x 41.3453210000\xBAN 2.0000000000\xBA"
        "E d t 0.000000 z\n",
@@ -108,7 +118,8 @@ TEST(RewriteWaypointRecord, ComposedLineFitsItsCapacityExactly) {
 }
 
 // The rewriting restated with strings, as a reference for the code, which
-// copies fields eight bytes at a time.
+// copies fields many bytes at a time. Its trimming is restated as well, so
+// that a fault in the trimming cannot hide in the expectation.
 std::string referenceRewrite(const std::string& line, const RunOptions& options) {
   std::string out = "W ";
   std::size_t at = 2;
@@ -119,8 +130,8 @@ std::string referenceRewrite(const std::string& line, const RunOptions& options)
     if (end == std::string::npos && i < 6) return line;
     if (end == std::string::npos) end = line.size();
     std::string field = line.substr(at, end - at);
-    if (options.trimNumbers && (i == 2 || i == 3)) field.resize(trimCoordinate(field).size());
-    if (options.trimNumbers && i == 6) field.resize(trimNumber(field).size());
+    if (options.trimNumbers && (i == 2 || i == 3)) field = testing::referenceTrimCoordinate(field);
+    if (options.trimNumbers && i == 6) field = testing::referenceTrimNumber(field);
     if (options.replaceDate && i == 4) field.assign(1, 'D');
     if (options.replaceTime && i == 5) field.assign(1, 'T');
     out += ' ';
@@ -137,7 +148,8 @@ TEST(RewriteWaypointRecord, AgreesWithReferenceOnFieldsOfEveryLength) {
   testing::TestRandom random(7);
   const auto below = [&random](std::uint64_t bound) { return random.below(bound); };
   const std::string bytes = "ab09.-\t\xBA";
-  const RunOptions optionSets[] = {kNone, kMaximal, kMaximalNoComment, kDateTime, kTrim};
+  const RunOptions optionSets[] = {kNone,     kMaximal, kMaximalNoComment, kDateTime, kDateOnly,
+                                   kTimeOnly, kTrim};
   for (int n = 0; n < 50000; ++n) {
     std::string text = "W";
     text.append(1 + below(3), ' ');
@@ -150,6 +162,9 @@ TEST(RewriteWaypointRecord, AgreesWithReferenceOnFieldsOfEveryLength) {
                                         : bytes[below(bytes.size())];
       }
       if (number && below(2) == 0) text.insert(text.size() - below(3), 1, '.');
+      // Most coordinates in their form: a degree byte and a hemisphere letter.
+      if ((i == 2 || i == 3) && below(4) != 0)
+        text.append(1, "\xBA\xB0\xC2."[below(4)]).append(1, "NSEWx0"[below(6)]);
     }
     if (below(3) == 0) text.append(below(3), ' ');
     if (below(2) == 0) text += '\n';

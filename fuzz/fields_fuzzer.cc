@@ -17,49 +17,12 @@
 #include "filter/trim.h"
 #include "filter/waypoint.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/record_model.h"
 
 namespace dravnik::fuzz {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::string_view view(std::span<const char> bytes) { return {bytes.data(), bytes.size()}; }
-
-// The value of a plain decimal number with a point (optional sign, digits,
-// one point, digits, at least one digit) written the one canonical way:
-// no leading zeros before the point, no trailing zeros after it, no point
-// without digits after it, no sign on zero. Absent for anything else.
-std::optional<std::string> canonicalDecimal(std::string_view text) {
-  std::string sign;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    if (text[0] == '-') sign = "-";
-    text.remove_prefix(1);
-  }
-  const std::size_t point = text.find('.');
-  if (point == std::string_view::npos) return std::nullopt;
-  std::string_view whole = text.substr(0, point);
-  std::string_view fraction = text.substr(point + 1);
-  const auto allDigits = [](std::string_view s) {
-    return s.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (!allDigits(whole) || !allDigits(fraction) || whole.size() + fraction.size() == 0) {
-    return std::nullopt;
-  }
-  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  if (whole.empty() && fraction.empty()) return "0";
-  std::string canonical = sign + (whole.empty() ? "0" : std::string(whole));
-  if (!fraction.empty()) canonical += "." + std::string(fraction);
-  return canonical;
-}
-
-// The canonical form of a kept number, which may have lost its point.
-std::string canonicalKept(std::string_view kept) {
-  const std::optional<std::string> value = canonicalDecimal(
-      kept.find('.') == std::string_view::npos ? std::string(kept) + "." : std::string(kept));
-  check(value.has_value(), "a trimmed number is still a plain decimal number");
-  return *value;
-}
 
 std::string trimmedNumber(std::string_view field) {
   std::vector<char> bytes(field.begin(), field.end());
@@ -70,13 +33,9 @@ std::string trimmedNumber(std::string_view field) {
 
 void checkTrimNumber(std::string_view field) {
   const std::string kept = trimmedNumber(field);
-  const std::optional<std::string> value = canonicalDecimal(field);
-  if (!value) {
-    check(kept == field, "only plain decimal numbers with a point are trimmed");
-    return;
-  }
+  check(numberKeepsValue(field, kept), "a plain decimal keeps its value; anything else its bytes");
+  if (kept == field) return;
   check(!kept.empty(), "a number keeps a digit");
-  check(canonicalKept(kept) == *value, "trimming keeps the value");
   const bool hasPoint = kept.find('.') != std::string::npos;
   check(kept.back() != '.' && !(hasPoint && kept.back() == '0'), "nothing left to trim");
   check(trimmedNumber(kept) == kept, "trimming twice changes nothing more");
@@ -86,52 +45,12 @@ void checkTrimCoordinate(std::string_view field) {
   std::vector<char> bytes(field.begin(), field.end());
   const std::span<char> kept = trimCoordinate(bytes);
   check(kept.data() == bytes.data() && kept.size() <= field.size(), "trimmed in place");
-  if (field.size() < 3 || isDigit(field[field.size() - 2])) {
-    check(view(kept) == field, "no degree byte: left alone");
-    return;
+  check(coordinateKeepsValue(field, view(kept)),
+        "a coordinate keeps its value and its letter; any other field its bytes");
+  if (isCoordinateForm(field)) {
+    const std::string_view number = view(kept).substr(0, kept.size() - 2);
+    check(trimmedNumber(number) == number, "nothing left to trim");
   }
-  const std::string_view result = view(kept);
-  check(result.ends_with(std::string("\xB0") + field.back()), "ends in 0xB0 and its hemisphere");
-  check(result.substr(0, result.size() - 2) == trimmedNumber(field.substr(0, field.size() - 2)),
-        "the number is trimmed as a number");
-}
-
-// The record layout, stated here again so that the check does not borrow it
-// from the code under test.
-enum Position : std::size_t {
-  kName,
-  kSecond,
-  kLatitude,
-  kLongitude,
-  kDate,
-  kTime,
-  kAltitude,
-  kFieldCount
-};
-
-// A waypoint record split the plain way: seven fields and the description.
-struct SplitRecord {
-  std::vector<std::string> fields;
-  std::optional<std::string> description;  // absent when field 7 ends the line
-};
-
-std::optional<SplitRecord> splitRecord(std::string_view line) {
-  SplitRecord record;
-  std::string_view rest = line.substr(2);
-  while (record.fields.size() < kFieldCount) {
-    const std::size_t start = rest.find_first_not_of(' ');
-    if (start == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(start);
-    const std::size_t space = rest.find(' ');
-    record.fields.emplace_back(rest.substr(0, space));
-    if (space == std::string_view::npos) {
-      if (record.fields.size() < kFieldCount) return std::nullopt;
-      return record;
-    }
-    rest.remove_prefix(space + 1);
-  }
-  record.description = std::string(rest);
-  return record;
 }
 
 std::string expectedComposition(SplitRecord record, const RunOptions& options) {

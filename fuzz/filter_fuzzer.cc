@@ -1,6 +1,9 @@
-// The whole filter in memory: any bytes as the input file, the first byte
-// choosing the options. Checks what must hold for every input, without a
-// second implementation of the record rules.
+// The whole filter in memory: any bytes as the input file, the first bytes
+// choosing the options and the block sizes. Checks what must hold for every
+// input, without a second implementation of the record rules: the counts,
+// the line ends, the copied tail after a failed header check, and that every
+// rewritten waypoint record keeps its values. Blocks are small, so that line
+// ends fall on block boundaries and no run sets up large buffers.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,7 +13,9 @@
 
 #include "filter/filter.h"
 #include "filter/header_check.h"
+#include "filter/record_filter.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/record_model.h"
 #include "tests/memory_streams.h"
 
 namespace dravnik::fuzz {
@@ -24,11 +29,17 @@ struct Run {
   std::string output;
 };
 
-Run runOn(std::string_view bytes, std::size_t piece, const RunOptions& options) {
+Run runOn(std::string_view bytes, std::size_t piece, const RunOptions& options,
+          const BlockSizes& blocks) {
   MemorySource source(bytes, piece);
   MemorySink sink;
-  const FilterResult result = runFilter(source, sink, options);
+  const FilterResult result = runFilterInBlocks(source, sink, options, blocks);
   return {result, sink.written};
+}
+
+// Block sizes of 1 to 64 bytes from one byte of the input.
+BlockSizes blocksFrom(std::uint8_t choice) {
+  return {static_cast<std::size_t>(choice % 64) + 1, static_cast<std::size_t>(choice / 4) + 2};
 }
 
 bool isRecord(std::string_view line, char letter) {
@@ -56,14 +67,87 @@ std::string outputInMemory(std::string_view output) {
   return text;
 }
 
+// The output lines in order, each handed out once.
+class OutputLines {
+ public:
+  explicit OutputLines(std::string_view text) : rest_(text) {}
+  std::string_view next() {
+    const std::size_t lineFeed = rest_.find('\n');
+    const std::size_t length = lineFeed == std::string_view::npos ? rest_.size() : lineFeed + 1;
+    const std::string_view line = rest_.substr(0, length);
+    rest_.remove_prefix(length);
+    return line;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+// A rewritten waypoint record keeps the values of its fields: name and second
+// field byte for byte, the coordinates and the altitude as numbers, date and
+// time unless replaced.
+void checkRewrittenRecord(std::string_view source, std::string_view composed,
+                          const RunOptions& options) {
+  const std::optional<SplitRecord> before = splitRecord(source);
+  if (!before) {
+    check(composed == source, "a record of fewer than seven fields is copied");
+    return;
+  }
+  const std::optional<SplitRecord> after = splitRecord(composed);
+  check(after.has_value(), "a rewritten record keeps seven fields");
+  const auto& in = before->fields;
+  const auto& out = after->fields;
+  check(out[kName] == in[kName] && out[kSecond] == in[kSecond], "the name is kept");
+  // Without -n every field is kept byte for byte.
+  const auto coordinateKept = [&options](std::string_view before, std::string_view after) {
+    return options.trimNumbers ? coordinateKeepsValue(before, after) : after == before;
+  };
+  const auto numberKept = [&options](std::string_view before, std::string_view after) {
+    return options.trimNumbers ? numberKeepsValue(before, after) : after == before;
+  };
+  check(coordinateKept(in[kLatitude], out[kLatitude]), "the latitude keeps its value");
+  check(coordinateKept(in[kLongitude], out[kLongitude]), "the longitude keeps its value");
+  check(out[kDate] == (options.replaceDate ? "D" : in[kDate]), "the date is kept or D");
+  check(out[kTime] == (options.replaceTime ? "T" : in[kTime]), "the time is kept or T");
+  const std::string_view altitudeBefore = in[kAltitude];
+  const std::string_view altitudeAfter = out[kAltitude];
+  check(numberKept(altitudeBefore, altitudeAfter) ||
+            (options.dropComment && altitudeAfter.ends_with('\n') &&
+             numberKept(altitudeBefore, altitudeAfter.substr(0, altitudeAfter.size() - 1))),
+        "the altitude keeps its value");
+}
+
+// Walks the input lines before the first failed header check beside the
+// output lines made of them.
+void checkLinesKeepTheirValues(const std::vector<std::string>& lines, std::size_t failed,
+                               std::string_view text, const RunOptions& options) {
+  OutputLines output(text);
+  for (std::size_t i = 0; i < failed; ++i) {
+    const std::string_view line = lines[i];
+    if (isRecord(line, 'w') && options.dropSymbolLines) continue;
+    const std::string_view written = output.next();
+    if (!isRecord(line, 'W')) {
+      check(written == line, "a line other than a waypoint record is copied");
+      continue;
+    }
+    checkRewrittenRecord(line, written, options);
+    // With -c, an altitude that carried the line end is followed by an empty line.
+    const std::optional<SplitRecord> record = splitRecord(line);
+    if (options.dropComment && record && !record->description && line.ends_with('\n')) {
+      check(output.next() == "\n", "the appended line end follows");
+    }
+  }
+}
+
 }  // namespace
 
 void checkOneInput(FuzzInput& input) {
   const RunOptions options = optionsFromBits(input.takeByte());
   const std::uint8_t piece = input.takeByte();
+  const std::uint8_t blocks = input.takeByte();
   const std::string_view bytes = input.rest();
 
-  const Run whole = runOn(bytes, MemorySource::kNever, options);
+  const Run whole = runOn(bytes, MemorySource::kNever, options, blocksFrom(blocks));
   check(whole.result.status == FilterStatus::completed, "a memory run completes");
 
   const std::vector<std::string> lines = inMemoryLines(beforeEndMark(bytes));
@@ -74,18 +158,16 @@ void checkOneInput(FuzzInput& input) {
   const std::size_t failed = firstFailedHeader(lines);
   const std::string copiedTail = joined(std::span(lines).subspan(failed));
   check(text.ends_with(copiedTail), "after a failed header check everything is copied");
-  if (options.dropSymbolLines) {
-    const std::string rewritten = "\n" + text.substr(0, text.size() - copiedTail.size());
-    check(rewritten.find("\nw ") == std::string::npos, "no symbol record while rewriting");
-  }
+  const std::string_view rewritten =
+      std::string_view(text).substr(0, text.size() - copiedTail.size());
+  checkLinesKeepTheirValues(lines, failed, rewritten, options);
 
-  if (piece != 0) {
-    const Run inPieces = runOn(bytes, piece, options);
-    check(inPieces.output == whole.output, "output independent of read sizes");
-    check(inPieces.result.counts.charsRead == whole.result.counts.charsRead &&
-              inPieces.result.counts.charsWritten == whole.result.counts.charsWritten,
-          "counts independent of read sizes");
-  }
+  const Run inPieces = runOn(bytes, piece == 0 ? MemorySource::kNever : piece, options,
+                             blocksFrom(static_cast<std::uint8_t>(blocks * 7 + 13)));
+  check(inPieces.output == whole.output, "output independent of read and block sizes");
+  check(inPieces.result.counts.charsRead == whole.result.counts.charsRead &&
+            inPieces.result.counts.charsWritten == whole.result.counts.charsWritten,
+        "counts independent of read and block sizes");
 }
 
 }  // namespace dravnik::fuzz

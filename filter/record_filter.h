@@ -1,0 +1,22 @@
+// runFilter with the sizes of its read and write blocks chosen by the caller:
+// tests and fuzzing use tiny blocks, so that line ends, CR LF pairs and
+// composed lines fall on block boundaries, and no run sets up large buffers.
+#pragma once
+
+#include <cstddef>
+
+#include "filter/filter.h"
+#include "filter/line_reader.h"
+#include "filter/output_buffer.h"
+
+namespace dravnik {
+
+struct BlockSizes {
+  std::size_t read = LineReader::kBlockSize;
+  std::size_t write = OutputBuffer::kBlockSize;
+};
+
+FilterResult runFilterInBlocks(ByteSource& source, ByteSink& sink, const RunOptions& options,
+                               const BlockSizes& blocks);
+
+}  // namespace dravnik
