@@ -45,21 +45,24 @@ bool readShouldFail(int fd) {
 
 }  // namespace
 
-extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+// The parameters bear the C library's own names, which its declarations use.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" ssize_t read(int __fd, void* __buf, size_t __nbytes) {
   static const auto realRead = nextDefinition<ssize_t (*)(int, void*, size_t)>("read");
-  if (readShouldFail(fd)) {
+  if (readShouldFail(__fd)) {
     errno = EIO;
     return -1;
   }
-  return realRead(fd, buffer, size);
+  return realRead(__fd, __buf, __nbytes);
 }
 
-extern "C" int close(int fd) {
+extern "C" int close(int __fd) {
   static const auto realClose = nextDefinition<int (*)(int)>("close");
   const char* const name = std::getenv("DRAVNIK_FAIL_CLOSE");
-  const bool fail = name != nullptr && isFileNamed(fd, name);
-  const int result = realClose(fd);
+  const bool fail = name != nullptr && isFileNamed(__fd, name);
+  const int result = realClose(__fd);
   if (!fail) return result;
   errno = EIO;
   return -1;
 }
+// NOLINTEND(bugprone-reserved-identifier)
