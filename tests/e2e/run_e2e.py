@@ -373,6 +373,14 @@ CASES = [
     *[Case(f"interrupted by {sig.name}: the output is removed", ["in.wpt", "out.wpt"], BANNER, -sig,
            setup=fifo_input, during=interrupt_mid_run(sig), expect={"out.wpt": ABSENT}, posix_only=True)
       for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)],
+    # Wine turns SIGINT into Ctrl+C for the console handler, and then ends
+    # the process with status 0.
+    Case("Ctrl+C: the output is removed", ["in.wpt", "out.wpt"], BANNER, 0, setup=fifo_input,
+         during=interrupt_mid_run(signal.SIGINT), expect={"out.wpt": ABSENT}, windows_only=True),
+    Case("Ctrl+C: a file moved over the output name stays", ["in.wpt", "out.wpt"], BANNER, 0,
+         files={"other.wpt": b"anderes"}, setup=fifo_input,
+         during=interrupt_mid_run(signal.SIGINT, replace_output=True),
+         expect={"out.wpt": b"anderes"}, windows_only=True),
     Case("interrupted: a file moved over the output name stays", ["in.wpt", "out.wpt"], BANNER,
          -signal.SIGTERM, files={"other.wpt": b"anderes"}, setup=fifo_input,
          during=interrupt_mid_run(signal.SIGTERM, replace_output=True),
