@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
 #endif
   try {
     return dravnik::runDravnik(dravnik::Arguments(argc, argv));
-  } catch (const std::exception&) {
+  } catch (...) {
     return dravnik::kExitFailed;  // out of memory before the run began
   }
 }

@@ -1,6 +1,6 @@
 #include "cli/run.h"
 
-#include <new>
+#include <exception>
 
 #include "cli/command_line.h"
 #include "cli/console.h"
@@ -16,16 +16,6 @@ struct RunFiles {
   FileName input;
   FileName output;
 };
-
-// Memory runs out on a line larger than the process may hold: the input
-// could not be read whole.
-FilterResult filterWithinMemory(InputFile& input, OutputFile& output, const RunOptions& options) {
-  try {
-    return runFilter(input, output, options);
-  } catch (const std::bad_alloc&) {
-    return {FilterStatus::readFailed, {}};
-  }
-}
 
 // The input is closed already. Closes the output and leaves no cut-short
 // output behind.
@@ -65,7 +55,7 @@ int runOnFiles(const RunFiles& files, const RunOptions& options) {
   }
 
   const RemovalOnInterruption removal(*output);
-  const FilterResult result = filterWithinMemory(*input, *output, options);
+  const FilterResult result = runFilter(*input, *output, options);
   input.reset();
   return finishRun(result, *output, files);
 }
@@ -86,8 +76,8 @@ int runDravnik(const Arguments& arguments) {
     return runOnFiles({arguments.fileName(line.inputName), arguments.fileName(line.outputName)},
                       line.options);
   } catch (const std::exception&) {
-    // Only allocations can throw here, before any file is written or after
-    // the output is dealt with.
+    // Only allocations throw here, and none while an output is unfinished:
+    // the filter reports running out of memory as a read failure.
     return kExitFailed;
   }
 }
