@@ -35,9 +35,9 @@ Function nextDefinition(const char* symbol) {
 // True for the read() that DRAVNIK_FAIL_READ names.
 bool readShouldFail(int fd) {
   static int readsOfTheFile = 0;
-  const char* const spec = std::getenv("DRAVNIK_FAIL_READ");
-  const char* const colon = spec != nullptr ? std::strrchr(spec, ':') : nullptr;
-  if (colon == nullptr || !isFileNamed(fd, spec, static_cast<std::size_t>(colon - spec))) {
+  const char* const request = std::getenv("DRAVNIK_FAIL_READ");
+  const char* const colon = request != nullptr ? std::strrchr(request, ':') : nullptr;
+  if (colon == nullptr || !isFileNamed(fd, request, static_cast<std::size_t>(colon - request))) {
     return false;
   }
   return ++readsOfTheFile == std::atoi(colon + 1);
