@@ -204,6 +204,10 @@ def interrupt_mid_run(signal_number: int, replace_output: bool = False):
     return during
 
 
+def fifo_kept(folder: Path) -> list:
+    return [] if (folder / "pipe").is_fifo() else ["the named pipe is gone"]
+
+
 def output_link(folder: Path):
     os.symlink("target.wpt", folder / "out.wpt")
 
@@ -387,7 +391,7 @@ CASES = [
          expect={"out.wpt": b"anderes"}, posix_only=True),
     Case("reader of the output pipe goes away", ["+w", "in.wpt", "pipe"],
          BANNER + output_not_written(b"pipe"), FAILED, files={"in.wpt": SAMPLE * 20000},
-         setup=make_fifo_reader_that_leaves, posix_only=True),
+         setup=make_fifo_reader_that_leaves, check=fifo_kept, posix_only=True),
     Case("file names are printed byte for byte", [b"%s \xe4.wpt", "out.wpt"],
          BANNER + input_not_opened(b"%s \xe4.wpt"), FAILED, posix_only=True),
     Case("output is the input in other letter case", ["-m", "in.wpt", "IN.WPT"],
