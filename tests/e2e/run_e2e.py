@@ -187,10 +187,11 @@ def banner_before_input(folder: Path, process, stdout_path: Path) -> list:
     return [] if shown else ["no banner while the program waited for its input"]
 
 
-def interrupt_mid_run(signal_number: int, replace_output: bool = False):
+def interrupt_mid_run(signal_number: int, replace_output: bool = False, ignored: bool = False):
     """Feeds a pipe input until the output has data, then interrupts the run
     while it waits for more. With replace_output another file is first moved
-    over the output name, and must survive."""
+    over the output name, and must survive. With ignored the program ignores
+    the signal and ends its run when the input ends."""
     def during(folder: Path, process, _stdout_path: Path) -> list:
         with open(folder / "in.wpt", "wb") as pipe:
             pipe.write(WAYPOINT * 50_000)
@@ -199,9 +200,14 @@ def interrupt_mid_run(signal_number: int, replace_output: bool = False):
             if replace_output:
                 os.replace(folder / "other.wpt", folder / "out.wpt")
             process.send_signal(signal_number)
-            process.wait(timeout=60)
+            if not ignored:
+                process.wait(timeout=60)
         return []
     return during
+
+
+def ignore_hangup():
+    signal.signal(signal.SIGHUP, signal.SIG_IGN)
 
 
 def fifo_kept(folder: Path) -> list:
@@ -377,6 +383,10 @@ CASES = [
     *[Case(f"interrupted by {sig.name}: the output is removed", ["in.wpt", "out.wpt"], BANNER, -sig,
            setup=fifo_input, during=interrupt_mid_run(sig), expect={"out.wpt": ABSENT}, posix_only=True)
       for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)],
+    Case("a hang-up ignored at the start stays ignored (nohup)", ["in.wpt", "out.wpt"],
+         BANNER + compressed(100), COMPLETED, setup=fifo_input, preexec=ignore_hangup,
+         during=interrupt_mid_run(signal.SIGHUP, ignored=True), expect={"out.wpt": WAYPOINT * 50_000},
+         posix_only=True),
     # Wine turns SIGINT into Ctrl+C for the console handler, and then ends
     # the process with status 0.
     Case("Ctrl+C: the output is removed", ["in.wpt", "out.wpt"], BANNER, 0, setup=fifo_input,
