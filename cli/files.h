@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 
+#include "cli/file_name.h"
 #include "filter/filter.h"
 
 namespace dravnik {
@@ -20,18 +20,24 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// True when name is the regular file that standard output goes to: writing
+// it would mix the messages into the data. A terminal, pipe or device is not.
+bool isStandardOutput(const FileName& name);
+
 class InputFile final : public ByteSource {
  public:
   // nullptr when the file cannot be opened, or cannot even be read from its
   // start (a folder, say).
-  static std::unique_ptr<InputFile> open(const char* name);
+  static std::unique_ptr<InputFile> open(const FileName& name);
   ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
   Result read(std::span<char> buffer) override;
-  // True when name names this very file, by whatever path or link.
-  bool isSameFileAs(const char* name) const;
+  // True when name names this very file, by whatever path or link, and it is
+  // a regular file: opening it for output would empty it. Devices and pipes
+  // are not emptied by opening.
+  bool isSameRegularFileAs(const FileName& name) const;
 
  private:
   explicit InputFile(int descriptor) : descriptor_(descriptor) {}
@@ -47,7 +53,7 @@ class InputFile final : public ByteSource {
 class OutputFile final : public ByteSink {
  public:
   // Creates the file, or empties it; nullptr when it cannot be opened.
-  static std::unique_ptr<OutputFile> create(const char* name);
+  static std::unique_ptr<OutputFile> create(const FileName& name);
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -55,16 +61,20 @@ class OutputFile final : public ByteSink {
   bool write(std::span<const char> bytes) override;
   // False when the file system refuses the data at the last moment.
   bool close();
-  // After a failed run: removes the file, but only when the name still
-  // names the regular file that was written; never a device or a pipe.
-  void removeIfRegularFile();
+  // After a failed or interrupted run: removes the regular file that was
+  // written, also when the output name is a symbolic link to it (the link
+  // stays), but only while that path still holds the very file written.
+  // Never a device, a pipe, or a file moved over the name meanwhile.
+  // Async-signal-safe on POSIX: it only looks at what create() worked out.
+  void removeWritten() const;
 
  private:
-  OutputFile(int descriptor, std::string name, std::optional<FileIdentity> regularFile)
-      : descriptor_(descriptor), name_(std::move(name)), regularFile_(regularFile) {}
+  OutputFile(int descriptor, NativeString writtenPath, std::optional<FileIdentity> regularFile)
+      : descriptor_(descriptor), writtenPath_(std::move(writtenPath)), regularFile_(regularFile) {}
 
   int descriptor_;
-  std::string name_;
+  // Where the regular file written lies, with every link resolved.
+  NativeString writtenPath_;
   std::optional<FileIdentity> regularFile_;
 };
 

@@ -1,7 +1,16 @@
-#include <span>
-
+#include "cli/file_name.h"
 #include "cli/run.h"
 
+#ifdef _WIN32
+// Wide arguments (linked with -municode): the ANSI forms would name a
+// different file for a character outside the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+#else
 int main(int argc, char** argv) {
-  return dravnik::runDravnik(std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+#endif
+  try {
+    return dravnik::runDravnik(dravnik::Arguments(argc, argv));
+  } catch (...) {
+    return dravnik::kExitFailed;  // out of memory before the run began
+  }
 }

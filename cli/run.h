@@ -1,6 +1,6 @@
 #pragma once
 
-#include <span>
+#include "cli/file_name.h"
 
 namespace dravnik {
 
@@ -9,7 +9,8 @@ namespace dravnik {
 constexpr int kExitCompleted = 1;
 constexpr int kExitFailed = 0;
 
-// The whole program: args is the argument vector, program name first.
-int runDravnik(std::span<const char* const> args);
+// The whole program. Ends in no exception: running out of memory is reported
+// as a read failure of the input.
+int runDravnik(const Arguments& arguments);
 
 }  // namespace dravnik

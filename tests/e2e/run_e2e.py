@@ -2,22 +2,28 @@
 """End-to-end tests of the shortener: each case runs the program in a scratch
 folder and compares standard output, exit status and files byte for byte.
 
-Usage: run_e2e.py [--windows] COMMAND [ARG...]
+Usage: run_e2e.py [--windows] [--preload LIBRARY] [--sanitized] COMMAND [ARG...]
 
 COMMAND [ARG...] starts the program: the built binary, or a Windows build
 behind its runner (wine64 dravnik.exe). --windows leaves out the cases that
-need POSIX facilities (/dev/full, named pipes, links, raw byte file names) and
-adds those that only hold on Windows (names in any letter case, the ANSI code
-page).
+need POSIX facilities (/dev/full, named pipes, links, signals, raw byte file
+names) and adds those that only hold on Windows (names in any letter case,
+the ANSI code page, wide names). --preload names the library that makes reads
+and closes fail on request (fail_io.cc); the cases that need it are left out
+without it. --sanitized leaves out the case that limits the address space,
+which a sanitizer's shadow memory does not fit in.
 """
 
 import os
 import resource
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Callable, Optional
@@ -57,6 +63,10 @@ def output_is_input(name: bytes) -> bytes:
     return about_file(b"WPT-AusgabeDatei", name, b"ist dieselbe Datei wie die WPT-OrginalDatei")
 
 
+def input_not_read(name: bytes) -> bytes:
+    return about_file(b"WPT-OrginalDatei", name, b"konnte nicht gelesen werden")
+
+
 def output_not_written(name: bytes) -> bytes:
     return about_file(b"WPT-AusgabeDatei", name, b"konnte nicht geschrieben werden")
 
@@ -69,8 +79,8 @@ def compressed(percent: int) -> bytes:
 class Case:
     name: str
     args: list
-    stdout: bytes
-    status: int
+    stdout: Optional[bytes]  # None: not looked at (standard output goes elsewhere)
+    status: int  # exit status; -N: ended by signal N
     files: dict = field(default_factory=dict)  # created before the run
     expect: dict = field(default_factory=dict)  # compared after the run
     posix_only: bool = False
@@ -79,6 +89,18 @@ class Case:
     setup: Optional[Callable[[Path], Optional[threading.Thread]]] = None
     # Runs in the program's process just before it starts (limits, signals).
     preexec: Optional[Callable[[], None]] = None
+    # Runs while the program runs, given the folder, the process and the file
+    # standard output goes to; returns the differences it found.
+    during: Optional[Callable[[Path, subprocess.Popen, Path], list]] = None
+    # Looks at the folder after the run; returns the differences it found.
+    check: Optional[Callable[[Path], list]] = None
+    # Where standard output goes instead of a file of its own: a file in the
+    # folder or a device, opened with stdout_mode; or "pipe".
+    stdout_to: Optional[str] = None
+    stdout_mode: str = "wb"
+    env: dict = field(default_factory=dict)  # "PRELOAD" stands for the --preload library
+    needs_preload: bool = False
+    needs_unsanitized: bool = False
 
 
 SAMPLE_MAXIMAL = (
@@ -130,6 +152,105 @@ def link_to_input(kind: str):
     return setup
 
 
+def percent(before: bytes, after: bytes) -> int:
+    """The closing ratio: characters with a CR LF counted as one."""
+    read = len(before) - before.count(b"\r\n")
+    written = len(after) - after.count(b"\r\n")
+    return written * 100 // read if read else 100
+
+
+def rewrite_case(name, options, before: bytes, after: bytes, **kw):
+    return Case(name, options + ["in.wpt", "out.wpt"], BANNER + compressed(percent(before, after)),
+                COMPLETED, files={"in.wpt": before}, expect={"out.wpt": after}, **kw)
+
+
+def wait_for(condition, seconds: float = 20) -> bool:
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def fifo_input(folder: Path):
+    os.mkfifo(folder / "in.wpt")
+
+
+def banner_before_input(folder: Path, process, stdout_path: Path) -> list:
+    """Writes the input only once the banner is out: the program, blocked
+    opening a pipe with no writer yet, must have printed it already."""
+    shown = wait_for(lambda: stdout_path.read_bytes() == BANNER, 10)
+    with open(folder / "in.wpt", "wb") as pipe:
+        if shown:
+            pipe.write(SAMPLE)
+    return [] if shown else ["no banner while the program waited for its input"]
+
+
+def interrupt_mid_run(signal_number: int, replace_output: bool = False, ignored: bool = False):
+    """Feeds a pipe input until the output has data, then interrupts the run
+    while it waits for more. With replace_output another file is first moved
+    over the output name, and must survive. With ignored the program ignores
+    the signal and ends its run when the input ends."""
+    def during(folder: Path, process, _stdout_path: Path) -> list:
+        with open(folder / "in.wpt", "wb") as pipe:
+            pipe.write(WAYPOINT * 50_000)
+            if not wait_for(lambda: (folder / "out.wpt").stat().st_size > 0):
+                return ["no output written"]
+            if replace_output:
+                os.replace(folder / "other.wpt", folder / "out.wpt")
+            process.send_signal(signal_number)
+            if not ignored:
+                process.wait(timeout=60)
+        return []
+    return during
+
+
+def ignore_hangup():
+    signal.signal(signal.SIGHUP, signal.SIG_IGN)
+
+
+def fifo_kept(folder: Path) -> list:
+    return [] if (folder / "pipe").is_fifo() else ["the named pipe is gone"]
+
+
+def output_link(folder: Path):
+    os.symlink("target.wpt", folder / "out.wpt")
+
+
+def link_kept(folder: Path) -> list:
+    link = folder / "out.wpt"
+    return [] if link.is_symlink() and os.readlink(link) == "target.wpt" else ["the link out.wpt is gone"]
+
+
+def with_umask(mask: int):
+    return lambda: os.umask(mask)
+
+
+def mode_is(mode: int):
+    def check(folder: Path) -> list:
+        actual = stat.S_IMODE((folder / "out.wpt").stat().st_mode)
+        return [] if actual == mode else [f"out.wpt mode {actual:o}, expected {mode:o}"]
+    return check
+
+
+def limit_address_space(limit: int):
+    def preexec():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, resource.RLIM_INFINITY))
+    return preexec
+
+
+def long_folder(folder: Path):
+    """A folder whose path, relative to the scratch folder, is longer than the
+    260 characters of a usual Windows path, holding the input."""
+    deep = folder / LONG_FOLDER
+    deep.mkdir(parents=True)
+    (deep / "in.wpt").write_bytes(SAMPLE)
+
+
+LONG_FOLDER = "/".join(["ordner-mit-einem-recht-langen-namen-%d" % i for i in range(8)])
+
+
 CASES = [
     # The command line.
     usage_case("no arguments", []),
@@ -157,6 +278,16 @@ CASES = [
     Case("lone line feeds read as CR LF", ["+w", "in.wpt", "out.wpt"],
          BANNER + compressed(100), COMPLETED, files={"in.wpt": SAMPLE.replace(b"\r\n", b"\n")},
          expect={"out.wpt": SAMPLE}),
+    rewrite_case("-d alone replaces only the date", ["-d"], WAYPOINT,
+                 b"W  P1 A 46.50\xbaN 11.0\xbaE D 00:00:00 1400.000000 Gipfel\r\n"),
+    rewrite_case("-t alone replaces only the time", ["-t"], WAYPOINT,
+                 b"W  P1 A 46.50\xbaN 11.0\xbaE 27-MAR-62 T 1400.000000 Gipfel\r\n"),
+    rewrite_case("a symbol record of only its letter and a space goes", [], b"w ", b""),
+    rewrite_case("a waypoint record of six fields is copied, the next line apart", ["-m", "-c"],
+                 b"W a b c d e f\r\nx\r\n", b"W a b c d e f\r\nx\r\n"),
+    Case("new output: mode 0666 less the umask", ["in.wpt", "out.wpt"], BANNER + compressed(71),
+         COMPLETED, files={"in.wpt": SAMPLE}, preexec=with_umask(0o007), check=mode_is(0o660),
+         posix_only=True),
     Case("existing output is replaced", ["-m", "-c", "in.wpt", "out.wpt"],
          BANNER + compressed(31), COMPLETED, files={"in.wpt": SAMPLE, "out.wpt": b"x" * 10000},
          expect={"out.wpt": SAMPLE_MAXIMAL}),
@@ -197,6 +328,24 @@ CASES = [
          BANNER + output_not_opened(b"no/out.wpt"), FAILED, files={"in.wpt": SAMPLE}),
     Case("output is a folder", ["in.wpt", "dir"], BANNER + output_not_opened(b"dir"), FAILED,
          files={"in.wpt": SAMPLE}, setup=lambda folder: (folder / "dir").mkdir()),
+    Case("output is standard output (>)", ["in.wpt", "out.wpt"], None, FAILED,
+         files={"in.wpt": SAMPLE}, stdout_to="out.wpt",
+         expect={"in.wpt": SAMPLE, "out.wpt": BANNER + output_not_opened(b"out.wpt")}, posix_only=True),
+    Case("output is standard output (>>): the log keeps its content", ["in.wpt", "out.wpt"], None,
+         FAILED, files={"in.wpt": SAMPLE, "out.wpt": b"Protokoll\r\n"}, stdout_to="out.wpt",
+         stdout_mode="ab",
+         expect={"out.wpt": b"Protokoll\r\n" + BANNER + output_not_opened(b"out.wpt")}, posix_only=True),
+    Case("output /dev/stdout, a file", ["in.wpt", "/dev/stdout"],
+         BANNER + output_not_opened(b"/dev/stdout"), FAILED, files={"in.wpt": SAMPLE}, posix_only=True),
+    Case("output /dev/stdout, a pipe", ["-m", "-c", "in.wpt", "/dev/stdout"],
+         BANNER + SAMPLE_MAXIMAL + compressed(31), COMPLETED, files={"in.wpt": SAMPLE},
+         stdout_to="pipe", posix_only=True),
+    Case("output and standard output the same device", ["in.wpt", "/dev/null"], None, COMPLETED,
+         files={"in.wpt": SAMPLE}, stdout_to="/dev/null", posix_only=True),
+    Case("a device as input and output", ["/dev/null", "/dev/null"], BANNER + compressed(100),
+         COMPLETED, posix_only=True),
+    Case("a device as input and output (NUL)", ["NUL", "NUL"], BANNER + compressed(100), COMPLETED,
+         windows_only=True),
     Case("output is the input", ["-m", "in.wpt", "in.wpt"], BANNER + output_is_input(b"in.wpt"), FAILED,
          files={"in.wpt": SAMPLE}, expect={"in.wpt": SAMPLE}),
     Case("output is the input by another path", ["in.wpt", "./in.wpt"],
@@ -213,9 +362,46 @@ CASES = [
          BANNER + output_not_written(b"out.wpt"), FAILED, files={"in.wpt": SAMPLE * 200},
          preexec=limit_file_size(64 * 1024), expect={"in.wpt": SAMPLE * 200, "out.wpt": ABSENT},
          posix_only=True),
+    Case("cut-short output through a link: the target goes, the link stays", ["+w", "in.wpt", "out.wpt"],
+         BANNER + output_not_written(b"out.wpt"), FAILED, files={"in.wpt": SAMPLE * 200},
+         setup=output_link, preexec=limit_file_size(64 * 1024),
+         expect={"target.wpt": ABSENT}, check=link_kept, posix_only=True),
+    Case("read failure after opening: the output is removed", ["in.wpt", "out.wpt"],
+         BANNER + input_not_read(b"in.wpt"), FAILED, files={"in.wpt": SAMPLE * 2000},
+         env={"DRAVNIK_FAIL_READ": "in.wpt:3"}, expect={"out.wpt": ABSENT}, needs_preload=True),
+    Case("failure at closing the output: the output is removed", ["in.wpt", "out.wpt"],
+         BANNER + output_not_written(b"out.wpt"), FAILED, files={"in.wpt": SAMPLE},
+         env={"DRAVNIK_FAIL_CLOSE": "out.wpt"}, expect={"out.wpt": ABSENT}, needs_preload=True),
+    Case("out of memory on a line: a read failure, the output removed", ["-m", "in.wpt", "out.wpt"],
+         BANNER + input_not_read(b"in.wpt"), FAILED,
+         files={"in.wpt": WAYPOINT * 10 + b"W  X A 1.0\xbaN 2.0\xbaE d t 3.0 " + b"x" * 100_000_000},
+         preexec=limit_address_space(64 << 20), expect={"out.wpt": ABSENT}, posix_only=True,
+         needs_unsanitized=True),
+    Case("the banner comes before the program waits for its input", ["+w", "in.wpt", "out.wpt"],
+         BANNER + compressed(100), COMPLETED, setup=fifo_input, during=banner_before_input,
+         expect={"out.wpt": SAMPLE}, posix_only=True),
+    *[Case(f"interrupted by {sig.name}: the output is removed", ["in.wpt", "out.wpt"], BANNER, -sig,
+           setup=fifo_input, during=interrupt_mid_run(sig), expect={"out.wpt": ABSENT}, posix_only=True)
+      for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)],
+    Case("a hang-up ignored at the start stays ignored (nohup)", ["in.wpt", "out.wpt"],
+         BANNER + compressed(100), COMPLETED, setup=fifo_input, preexec=ignore_hangup,
+         during=interrupt_mid_run(signal.SIGHUP, ignored=True), expect={"out.wpt": WAYPOINT * 50_000},
+         posix_only=True),
+    # Wine turns SIGINT into Ctrl+C for the console handler, and then ends
+    # the process with status 0.
+    Case("Ctrl+C: the output is removed", ["in.wpt", "out.wpt"], BANNER, 0, setup=fifo_input,
+         during=interrupt_mid_run(signal.SIGINT), expect={"out.wpt": ABSENT}, windows_only=True),
+    Case("Ctrl+C: a file moved over the output name stays", ["in.wpt", "out.wpt"], BANNER, 0,
+         files={"other.wpt": b"anderes"}, setup=fifo_input,
+         during=interrupt_mid_run(signal.SIGINT, replace_output=True),
+         expect={"out.wpt": b"anderes"}, windows_only=True),
+    Case("interrupted: a file moved over the output name stays", ["in.wpt", "out.wpt"], BANNER,
+         -signal.SIGTERM, files={"other.wpt": b"anderes"}, setup=fifo_input,
+         during=interrupt_mid_run(signal.SIGTERM, replace_output=True),
+         expect={"out.wpt": b"anderes"}, posix_only=True),
     Case("reader of the output pipe goes away", ["+w", "in.wpt", "pipe"],
          BANNER + output_not_written(b"pipe"), FAILED, files={"in.wpt": SAMPLE * 20000},
-         setup=make_fifo_reader_that_leaves, posix_only=True),
+         setup=make_fifo_reader_that_leaves, check=fifo_kept, posix_only=True),
     Case("file names are printed byte for byte", [b"%s \xe4.wpt", "out.wpt"],
          BANNER + input_not_opened(b"%s \xe4.wpt"), FAILED, posix_only=True),
     Case("output is the input in other letter case", ["-m", "in.wpt", "IN.WPT"],
@@ -227,6 +413,19 @@ CASES = [
          expect={"Öl.wpt": SAMPLE_MAXIMAL}, windows_only=True),
     Case("a missing name is printed in the ANSI code page", ["ä.wpt", "out.wpt"],
          BANNER + input_not_opened(b"\xe4.wpt"), FAILED, windows_only=True),
+    # Names outside the ANSI code page: the file named is the file opened.
+    Case("output named outside the ANSI code page", ["-m", "-c", "in.wpt", "Brnč.wpt"],
+         BANNER + compressed(31), COMPLETED, files={"in.wpt": SAMPLE, "Brnc.wpt": b"bleibt"},
+         expect={"Brnc.wpt": b"bleibt", "Brnč.wpt": SAMPLE_MAXIMAL}, windows_only=True),
+    Case("input named outside the ANSI code page", ["-m", "-c", "Ωmega.wpt", "out.wpt"],
+         BANNER + compressed(31), COMPLETED, files={"Ωmega.wpt": SAMPLE},
+         expect={"out.wpt": SAMPLE_MAXIMAL}, windows_only=True),
+    Case("a missing name outside the ANSI code page prints '?'", ["Ωmega.wpt", "out.wpt"],
+         BANNER + input_not_opened(b"?mega.wpt"), FAILED, files={"Omega.wpt": SAMPLE},
+         expect={"out.wpt": ABSENT}, windows_only=True),
+    Case("paths longer than 260 characters", ["-m", "-c", LONG_FOLDER + "/in.wpt", LONG_FOLDER + "/out.wpt"],
+         BANNER + compressed(31), COMPLETED, setup=long_folder,
+         expect={LONG_FOLDER + "/out.wpt": SAMPLE_MAXIMAL}),
 ]
 
 
@@ -234,55 +433,107 @@ def as_bytes(text) -> bytes:
     return text if isinstance(text, bytes) else text.encode()
 
 
-def run_case(command: list, case: Case) -> list:
+def program_environment(case: Case, preload: Optional[str]) -> dict:
+    env = dict(os.environ)
+    for key, value in case.env.items():
+        env[key] = value
+    if case.needs_preload:
+        env["LD_PRELOAD"] = preload
+        # A sanitized program wants its runtime first among the libraries.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+    return env
+
+
+def start_program(command: list, case: Case, folder: Path, stdout, preload: Optional[str]):
+    return subprocess.Popen(command + case.args, cwd=folder, stdin=subprocess.DEVNULL,
+                            stdout=stdout, stderr=subprocess.DEVNULL, preexec_fn=case.preexec,
+                            env=program_environment(case, preload))
+
+
+def run_program(command: list, case: Case, folder: Path, preload: Optional[str]):
+    """Returns the exit status, what the program printed (None when standard
+    output went elsewhere) and the differences found while it ran."""
+    stdout_path = folder.parent / (folder.name + ".stdout")
+    if case.stdout_to == "pipe":
+        stdout = subprocess.PIPE
+    else:
+        # A file, not a pipe: Wine's background processes inherit the pipe
+        # and would hold it open for seconds.
+        stdout = open(folder / case.stdout_to if case.stdout_to else stdout_path, case.stdout_mode)
+    try:
+        process = start_program(command, case, folder, stdout, preload)
+        problems = []
+        if case.during:
+            problems += case.during(folder, process, stdout_path)
+        if case.stdout_to == "pipe":
+            printed = process.communicate(timeout=300)[0]
+        else:
+            process.wait(timeout=300)
+            printed = None if case.stdout_to else stdout_path.read_bytes()
+        return process.returncode, printed, problems
+    finally:
+        if stdout is not subprocess.PIPE:
+            stdout.close()
+        stdout_path.unlink(missing_ok=True)
+
+
+def run_case(command: list, case: Case, preload: Optional[str]) -> list:
     """Returns the differences found, empty when the case passes."""
     folder = Path(tempfile.mkdtemp(prefix="dravnik-e2e-"))
     try:
         for name, content in case.files.items():
             (folder / name).write_bytes(content)
         waiter = case.setup(folder) if case.setup else None
-        # Standard output goes to a file, not a pipe: Wine's background
-        # processes inherit the pipe and would hold it open for seconds.
-        with tempfile.TemporaryFile() as stdout:
-            result = subprocess.run(command + case.args, cwd=folder, stdin=subprocess.DEVNULL,
-                                    stdout=stdout, stderr=subprocess.DEVNULL, timeout=300,
-                                    preexec_fn=case.preexec)
-            stdout.seek(0)
-            printed = stdout.read()
+        status, printed, problems = run_program(command, case, folder, preload)
         if waiter:
             waiter.join(timeout=60)
-        problems = []
-        if printed != case.stdout:
+        if case.stdout is not None and printed != case.stdout:
             problems.append(f"stdout {printed!r}\n   expected {case.stdout!r}")
-        if result.returncode != case.status:
-            problems.append(f"exit status {result.returncode}, expected {case.status}")
+        if status != case.status:
+            problems.append(f"exit status {status}, expected {case.status}")
         for name, expected in case.expect.items():
             path = folder / name
             actual = path.read_bytes() if path.exists() else ABSENT
             if actual != expected:
                 shown = (lambda b: b if b is None or len(b) < 300 else b[:300] + b"...")
                 problems.append(f"{name}: {shown(actual)!r}\n   expected {shown(expected)!r}")
+        if case.check:
+            problems += case.check(folder)
         return problems
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def option_value(args: list, option: str) -> Optional[str]:
+    if option not in args:
+        return None
+    at = args.index(option)
+    value = args[at + 1]
+    del args[at:at + 2]
+    return value
+
+
 def main() -> int:
     args = sys.argv[1:]
     windows = "--windows" in args
+    sanitized = "--sanitized" in args
+    args = [a for a in args if a not in ("--windows", "--sanitized")]
+    preload = option_value(args, "--preload")
+    preload = preload and os.path.abspath(preload)
     if windows:
         # Wine derives the ANSI code page from the locale: 1252 under C.UTF-8.
         os.environ["LC_ALL"] = "C.UTF-8"
-    command = [os.path.abspath(a) if os.path.exists(a) else a for a in args if a != "--windows"]
+    command = [os.path.abspath(a) if os.path.exists(a) else a for a in args]
     if not command:
         print(__doc__)
         return 2
     passed = failed = skipped = 0
     for case in CASES:
-        if (windows and case.posix_only) or (not windows and case.windows_only):
+        if ((windows and case.posix_only) or (not windows and case.windows_only)
+                or (case.needs_preload and not preload) or (case.needs_unsanitized and sanitized)):
             skipped += 1
             continue
-        problems = run_case(command, case)
+        problems = run_case(command, case, preload)
         if problems:
             failed += 1
             print(f"FAIL {case.name}")
