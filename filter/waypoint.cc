@@ -71,8 +71,9 @@ std::size_t nextNonSpace(std::span<const char> text, std::size_t from) {
 // ends field 7, or the line's end). Returns the line's length plus one when
 // it holds fewer than seven fields; the fields before were visited by then.
 // This is the one place that knows how a record is split.
+// Inlined into its callers, so that their writers stay in registers.
 template <typename Visit>
-std::size_t walkFields(std::span<char> line, Visit&& visit) {
+[[gnu::always_inline]] inline std::size_t walkFields(std::span<char> line, Visit&& visit) {
   std::size_t end = 1;  // the space after "W"
   // One step for each field, with its index known when compiling.
   const auto step = [&]<std::size_t kIndex>(std::integral_constant<std::size_t, kIndex> index) {
@@ -80,7 +81,7 @@ std::size_t walkFields(std::span<char> line, Visit&& visit) {
     const std::size_t begin = nextNonSpace(line, end + 1);
     if (begin >= line.size()) return false;
     end = nextSpace(line, begin);
-    visit(index, line.subspan(begin, end - begin));
+    visit(index, std::span<char>(line.data() + begin, end - begin));
     return true;
   };
   const bool all = [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
@@ -95,7 +96,8 @@ std::size_t walkFields(std::span<char> line, Visit&& visit) {
 // False when the record holds fewer than seven fields; out has had a part of
 // the line by then.
 template <typename Out>
-bool compose(std::span<char> line, const RunOptions& options, Out& out) {
+[[gnu::always_inline]] inline bool compose(std::span<char> line, const RunOptions& options,
+                                           Out& out) {
   out.put('W');
   out.put(' ');
   const std::size_t rest = walkFields(line, [&](auto index, std::span<char> field) {
