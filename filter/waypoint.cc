@@ -63,7 +63,7 @@ std::size_t nextSpace(std::span<const char> text, std::size_t from, scan::Mask16
 std::size_t nextNonSpace(std::span<const char> text, std::size_t from) {
   // Fields are mostly one space apart.
   if (from < text.size() && text[from] != ' ') return from;
-  return nextSpace(text, from, static_cast<scan::Mask16>(~scan::Mask16{0}));
+  return nextSpace(text, from, static_cast<scan::Mask16>(scan::firstBits(scan::kNarrowStep)));
 }
 
 // Walks the record's seven fields in order: visit(index, field) for each, with

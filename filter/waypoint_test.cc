@@ -77,6 +77,10 @@ TEST(RewriteWaypointRecord, ComposesAsTheOptionsAsk) {
        "E d t 0 z\n"},
       {"spacing becomes canonical", "W   a  b c d e f g   desc  text\n", kNone,
        "W  a b c d e f g   desc  text\n"},
+      {"runs of spaces longer than a step of the scanning",
+       "W" + std::string(40, ' ') + "a" + std::string(17, ' ') + "b c d e f g" +
+           std::string(33, ' ') + "h\n",
+       kNone, "W  a b c d e f g" + std::string(33, ' ') + "h\n"},
       {"one space after W grows by one", "W a b c d e f g h\n", kNone, "W  a b c d e f g h\n"},
       {"tab belongs to its field", "W  a\tb c d e f g h\n", kDateTime, "W  a\tb c d e D T h\n"},
       {"no line end keeps none", "W  a b c d e f g desc", kNone, "W  a b c d e f g desc"},
