@@ -6,9 +6,10 @@ import {createReadStream, mkdtempSync, readFileSync, rmSync, statSync} from 'nod
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
-export const REPO = resolve(import.meta.dirname, '..', '..');
+export const REPO = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
 export const SITE = process.env.DRAVNIK_SITE || join(REPO, 'build-web', 'site');
 export const NATIVE = process.env.DRAVNIK_NATIVE || join(REPO, 'build', 'dravnik');
 

@@ -52,7 +52,7 @@ before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'dravnik-web-'));
   ({server, origin} = await serveSite());
   browser = await launchChromium();
-  context = await browser.newContext({viewport: {width: 900, height: 1100}});
+  context = await browser.newContext({viewport: {width: 900, height: 1100}, locale: 'de-DE'});
   context.on('request', (request) => requests.push(request.url()));
   await openPage();
 });
