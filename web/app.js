@@ -155,7 +155,6 @@
     progressBar.value = 0;
     shortenButton.disabled = true;
     cancelButton.disabled = false;
-    worker = worker || createWorker();
     worker.onmessage = (event) => onWorkerMessage(event.data);
     worker.onerror = onWorkerFailure;
     worker.postMessage({files: work.map((job) => job.file), options: optionBits()});
@@ -179,18 +178,20 @@
     event.preventDefault();
     const open = run ? run.jobs.filter((job) => !job.finished) : [];
     open.forEach((job) => showResult(job, {status: 'writeFailed'}));
-    stopWorker();
+    restartWorker();
     endRun();
   }
 
-  function stopWorker() {
+  // A stopped worker is replaced at once, so that the next run finds the
+  // core loaded.
+  function restartWorker() {
     if (worker) worker.terminate();
-    worker = null;
+    worker = createWorker();
   }
 
   function cancelRun() {
     if (run === null) return;
-    stopWorker();
+    restartWorker();
     run.jobs.filter((job) => !job.finished).forEach((job) => {
       job.item.append(line('cancelled', 'Abgebrochen'));
       job.item.dataset.state = 'cancelled';
@@ -206,6 +207,9 @@
     cancelButton.disabled = true;
     shortenButton.disabled = picked.length === 0;
   }
+
+  // The core loads while the user picks files.
+  worker = createWorker();
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
