@@ -168,6 +168,7 @@
     } else if (message.type === 'done') {
       showResult(run.jobs[message.index], message);
     } else if (message.type === 'finished') {
+      if (message.memoryGrew) restartWorker();
       endRun();
     }
   }

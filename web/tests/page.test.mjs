@@ -1,7 +1,9 @@
 // Browser tests of the page in Debian's chromium: every download must hold
 // exactly the bytes the console program writes for the same file and options.
 import assert from 'node:assert/strict';
-import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {
+  existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync,
+} from 'node:fs';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
@@ -117,6 +119,21 @@ describe('shortening', () => {
     assert.equal(downloads[1].bytes.length, 0);
   });
 
+  test('a line longer than the blocks is shortened whole, memory grows only for it', async () => {
+    const long = join(scratch, 'lang.wpt');
+    writeFileSync(long, Buffer.concat([
+      Buffer.from('G  WGS 84\r\nU  1\r\nW  LANG A 1.50\xbaN 2.0\xbaE 27-MAR-62 00:00:00 3.0 ', 'latin1'),
+      Buffer.from('w '.repeat(5_000_000)),
+      Buffer.from('\r\nW  P1 A 46.50\xbaN 11.0\xbaE 27-MAR-62 00:00:00 1400.000000 Gipfel\r\n', 'latin1'),
+    ]));
+    await setOptions(page, ['-m']);
+    await page.setInputFiles('#files', long);
+    await shorten(page);
+    const native = runNative(['-m'], long);
+    assert.equal(await page.textContent('#results li .ratio'), ratioLine(native.stdout));
+    assert.ok((await download(page, 1)).bytes.equals(native.output));
+  });
+
   test('a file removed after picking gets the read error, the next file still works', async () => {
     const gone = join(scratch, 'weg.wpt');
     writeFileSync(gone, readFileSync(SAMPLE));
@@ -148,14 +165,11 @@ describe('a large file', () => {
     }
   });
 
-  test('under -m -c: progress bar, then the console output byte for byte, in flat memory', async () => {
+  test('under -m -c: the console output byte for byte, in flat memory', async () => {
     const native = runNative(['-m', '-c'], large);
     await setOptions(page, ['-m', '-c']);
     await page.setInputFiles('#files', large);
-    await page.click('#shorten');
-    await page.waitForSelector('#progress-box:not([hidden])', {timeout: 60_000});
-    await waitForResults(page);
-    assert.equal(await page.isVisible('#progress-box'), false);
+    await shorten(page);
     assert.equal(await page.textContent('#results li .ratio'), ratioLine(native.stdout));
     const memory = Number(await page.getAttribute('#results li', 'data-wasm-memory'));
     assert.ok(memory <= 32 * 1024 * 1024, `WebAssembly memory ${memory} bytes`);
@@ -163,21 +177,52 @@ describe('a large file', () => {
     assert.ok(bytes.equals(native.output), 'download differs from the console');
   });
 
-  test('cancel stops the work and offers no download; the page goes on', async () => {
+  // Eight names for the large file make a run of several seconds.
+  function longRun() {
+    return Array.from({length: 8}, (_, n) => {
+      const name = join(scratch, `gross-${n}.wpt`);
+      if (!existsSync(name)) linkSync(large, name);
+      return name;
+    });
+  }
+
+  test('a long run shows the progress bar; cancel stops it and offers no download', async () => {
     await setOptions(page, ['-m', '-c']);
-    await page.setInputFiles('#files', large);
+    await page.setInputFiles('#files', longRun());
     await page.click('#shorten');
     await page.waitForSelector('#progress-box:not([hidden])', {timeout: 60_000});
+    assert.ok(await page.isVisible('#progress'));
+    const [working] = page.workers();
+    const stopped = new Promise((done) => working.once('close', done));
     await page.click('#cancel');
+    await Promise.race([stopped, page.waitForTimeout(5000).then(() => assert.fail('the worker went on'))]);
     await page.waitForSelector('#results li[data-state="cancelled"]');
-    assert.equal(await page.textContent('#results li .cancelled'), 'Abgebrochen');
-    // A worker that went on would still post its result.
+    const settled = await page.$$eval('#results li', (all) => all.map((item) => item.dataset.state));
+    // A worker that went on would still post its results.
     await page.waitForTimeout(1500);
-    assert.equal(await page.$$eval('#results a', (links) => links.length), 0);
+    const states = await page.$$eval('#results li', (all) => all.map((item) => item.dataset.state));
+    assert.deepEqual(states, settled);
+    assert.ok(states.every((state) => state === 'completed' || state === 'cancelled'), states.join());
+    assert.equal(states.at(-1), 'cancelled');
+    assert.equal(await page.textContent('#results li[data-state="cancelled"] .cancelled'), 'Abgebrochen');
+    assert.equal(await page.$$eval('#results li[data-state="cancelled"] a', (links) => links.length), 0);
     assert.equal(await page.isVisible('#progress-box'), false);
+  });
+
+  test('after a cancel the next run works', async () => {
     await page.setInputFiles('#files', SAMPLE);
     await shorten(page);
     assert.ok((await download(page, 1)).bytes.equals(runNative(['-m', '-c'], SAMPLE).output));
+  });
+
+  test('the progress bar goes away when a run ends', async () => {
+    await page.setInputFiles('#files', longRun().slice(0, 4));
+    await page.click('#shorten');
+    await page.waitForSelector('#progress-box:not([hidden])', {timeout: 60_000});
+    await waitForResults(page);
+    assert.equal(await page.isVisible('#progress-box'), false);
+    const states = await page.$$eval('#results li', (all) => all.map((item) => item.dataset.state));
+    assert.deepEqual(states, Array(4).fill('completed'));
   });
 });
 
