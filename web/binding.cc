@@ -45,7 +45,8 @@ std::uint64_t compressionPercent(const FilterCounts& counts) {
   return counts.charsWritten * 100 / counts.charsRead;
 }
 
-// Bits of the options word the worker passes; see web/worker.js.
+// Bits of the options word: the data-bit values of the checkboxes in
+// web/index.html.
 enum OptionBit : unsigned {
   kTrimNumbers = 1U << 0U,
   kReplaceDate = 1U << 1U,

@@ -260,7 +260,7 @@ describe('use from the keyboard and on a phone', () => {
   });
 
   test('screenshot for the README', async () => {
-    await page.setViewportSize({width: 900, height: 1000});
+    await page.setViewportSize({width: 900, height: 600});
     await setOptions(page, ['-m', '-c']);
     await page.setInputFiles('#files', [
       {name: 'Alpen.WPT', mimeType: 'application/octet-stream', buffer: readFileSync(SAMPLE)},
