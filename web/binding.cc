@@ -73,7 +73,7 @@ FilterResult lastResult;
 extern "C" {
 
 // Shortens one file; 0 completed, 1 the file could not be read, 2 the output
-// could not be kept. The figures of the run are asked for afterwards.
+// could not be kept. The ratio of a completed run is asked for afterwards.
 EMSCRIPTEN_KEEPALIVE int dravnikShorten(unsigned optionBits) {
   using namespace dravnik;
   web::HostFile source;
@@ -90,16 +90,7 @@ EMSCRIPTEN_KEEPALIVE int dravnikShorten(unsigned optionBits) {
   return 2;
 }
 
-// 64-bit figures as doubles: exact up to 2^53, far beyond any file a browser
-// can pick.
-EMSCRIPTEN_KEEPALIVE double dravnikCharsRead() {
-  return static_cast<double>(dravnik::web::lastResult.counts.charsRead);
-}
-
-EMSCRIPTEN_KEEPALIVE double dravnikCharsWritten() {
-  return static_cast<double>(dravnik::web::lastResult.counts.charsWritten);
-}
-
+// A 64-bit figure as a double: exact up to 2^53.
 EMSCRIPTEN_KEEPALIVE double dravnikPercent() {
   return static_cast<double>(dravnik::web::compressionPercent(dravnik::web::lastResult.counts));
 }

@@ -95,8 +95,6 @@ function shorten(file, index, options) {
   if (status === 'completed') {
     const parts = [...current.parts, current.part.subarray(0, current.partAt)];
     message.blob = new Blob(parts, {type: 'application/octet-stream'});
-    message.charsRead = module._dravnikCharsRead();
-    message.charsWritten = module._dravnikCharsWritten();
     message.percent = module._dravnikPercent();
   }
   current = null;

@@ -134,6 +134,21 @@ describe('shortening', () => {
     assert.ok((await download(page, 1)).bytes.equals(native.output));
   });
 
+  test('files dropped on the zone are shortened like picked ones', async () => {
+    await setOptions(page, ['-m', '-c']);
+    const dataTransfer = await page.evaluateHandle((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'Abgelegt.wpt'));
+      return transfer;
+    }, [...readFileSync(SAMPLE)]);
+    await page.dispatchEvent('#drop-zone', 'drop', {dataTransfer});
+    assert.equal(await page.textContent('#picked'), 'Abgelegt.wpt (705 Bytes)');
+    await shorten(page);
+    const {name, bytes} = await download(page, 1);
+    assert.equal(name, 'Abgelegt-kurz.wpt');
+    assert.ok(bytes.equals(runNative(['-m', '-c'], SAMPLE).output));
+  });
+
   test('a file removed after picking gets the read error, the next file still works', async () => {
     const gone = join(scratch, 'weg.wpt');
     writeFileSync(gone, readFileSync(SAMPLE));
