@@ -15,6 +15,10 @@
   const progressBar = byId('progress');
   const resultList = byId('results');
 
+  let worker = null;
+  let run = null; // {jobs, total, progressTimer}
+  let downloadUrls = [];
+
   // -m stands for -n -d -t together: ticking it ticks those three, and it is
   // ticked exactly when all three are.
   const optionBoxes = ['n', 'd', 't', 'c', 'w'].map((letter) => byId('opt-' + letter));
@@ -113,10 +117,6 @@
     }
     job.finished = true;
   }
-
-  let worker = null;
-  let run = null; // {jobs, total, progressTimer}
-  let downloadUrls = [];
 
   function createWorker() {
     // The single-file page carries the worker's script in itself.
