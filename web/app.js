@@ -1,0 +1,220 @@
+'use strict';
+// The page: takes the picked or dropped files and the options, has the worker
+// shorten them one after another, and shows each file's result. The rules of
+// the file format live only in the core the worker runs.
+(() => {
+  const PROGRESS_DELAY_MS = 500;
+  const byId = (id) => document.getElementById(id);
+  const form = byId('form');
+  const fileInput = byId('files');
+  const dropZone = byId('drop-zone');
+  const pickedList = byId('picked');
+  const shortenButton = byId('shorten');
+  const cancelButton = byId('cancel');
+  const progressBox = byId('progress-box');
+  const progressBar = byId('progress');
+  const resultList = byId('results');
+
+  let worker = null;
+  let run = null; // {jobs, total, progressTimer}
+  let downloadUrls = [];
+
+  // -m stands for -n -d -t together: ticking it ticks those three, and it is
+  // ticked exactly when all three are.
+  const optionBoxes = ['n', 'd', 't', 'c', 'w'].map((letter) => byId('opt-' + letter));
+  const maximal = byId('opt-m');
+  const maximalParts = optionBoxes.slice(0, 3);
+  maximal.addEventListener('change', () => {
+    maximalParts.forEach((box) => { box.checked = maximal.checked; });
+  });
+  maximalParts.forEach((box) => box.addEventListener('change', () => {
+    maximal.checked = maximalParts.every((part) => part.checked);
+  }));
+  function optionBits() {
+    return optionBoxes.reduce((bits, box) => (box.checked ? bits | Number(box.dataset.bit) : bits), 0);
+  }
+
+  // Each picked entry: {name, file, unreadable}. A dropped folder is no file.
+  let picked = [];
+
+  function setPicked(entries) {
+    picked = entries;
+    pickedList.replaceChildren(...entries.map((entry) => {
+      const item = document.createElement('li');
+      item.textContent = entry.unreadable ? entry.name : `${entry.name} (${bytes(entry.file.size)})`;
+      return item;
+    }));
+    shortenButton.disabled = run !== null || entries.length === 0;
+  }
+
+  fileInput.addEventListener('change', () => {
+    setPicked([...fileInput.files].map((file) => ({name: file.name, file, unreadable: false})));
+  });
+
+  function droppedEntry(item) {
+    const file = item.getAsFile();
+    const entry = typeof item.webkitGetAsEntry === 'function' ? item.webkitGetAsEntry() : null;
+    const name = file ? file.name : entry ? entry.name : '';
+    return {name, file, unreadable: !file || (entry !== null && entry.isDirectory)};
+  }
+
+  // A file dropped beside the zone must not make the browser leave the page.
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', (event) => event.preventDefault());
+  dropZone.addEventListener('dragover', () => dropZone.classList.add('active'));
+  dropZone.addEventListener('dragleave', () => dropZone.classList.remove('active'));
+  dropZone.addEventListener('drop', (event) => {
+    dropZone.classList.remove('active');
+    const items = [...event.dataTransfer.items].filter((item) => item.kind === 'file');
+    if (items.length > 0) setPicked(items.map(droppedEntry));
+  });
+
+  function bytes(count) {
+    return `${count.toLocaleString('de-DE')} Bytes`;
+  }
+
+  // "Alpen.WPT" gives "Alpen-kurz.WPT".
+  function shortenedName(name) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 ? `${name.slice(0, dot)}-kurz${name.slice(dot)}` : `${name}-kurz`;
+  }
+
+  function line(className, text) {
+    const element = document.createElement('p');
+    element.className = className;
+    element.textContent = text;
+    return element;
+  }
+
+  function showError(job, text) {
+    job.item.append(line('error', text));
+    job.item.dataset.state = 'error';
+  }
+
+  function showCompleted(job, result) {
+    const url = URL.createObjectURL(result.blob);
+    downloadUrls.push(url);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = shortenedName(job.name);
+    link.textContent = `${link.download} herunterladen`;
+    job.item.append(
+      line('sizes', `Groesse: ${bytes(job.file.size)}, gekuerzt: ${bytes(result.blob.size)}`),
+      line('ratio', `Datei auf ${result.percent}% komprimiert`),
+      link,
+    );
+    job.item.dataset.state = 'completed';
+  }
+
+  function showResult(job, result) {
+    job.item.dataset.wasmMemory = result.wasmMemoryBytes;
+    if (result.status === 'completed') {
+      showCompleted(job, result);
+    } else if (result.status === 'readFailed') {
+      showError(job, `WPT-OrginalDatei '${job.name}' konnte nicht gelesen werden !`);
+    } else {
+      showError(job, `WPT-AusgabeDatei '${shortenedName(job.name)}' konnte nicht geschrieben werden !`);
+    }
+    job.finished = true;
+  }
+
+  function createWorker() {
+    // The single-file page carries the worker's script in itself.
+    const embedded = document.getElementById('worker-source');
+    if (!embedded) return new Worker('worker.js');
+    const source = new Blob([embedded.textContent], {type: 'text/javascript'});
+    return new Worker(URL.createObjectURL(source));
+  }
+
+  function clearResults() {
+    downloadUrls.forEach((url) => URL.revokeObjectURL(url));
+    downloadUrls = [];
+    resultList.replaceChildren();
+  }
+
+  function startRun() {
+    if (run !== null || picked.length === 0) return;
+    clearResults();
+    const jobs = picked.map((entry) => {
+      const item = document.createElement('li');
+      item.append(line('name', entry.name));
+      resultList.append(item);
+      return {...entry, item, finished: false};
+    });
+    jobs.filter((job) => job.unreadable).forEach((job) => {
+      showError(job, `WPT-OrginalDatei '${job.name}' konnte nicht gelesen werden !`);
+      job.finished = true;
+    });
+    const work = jobs.filter((job) => !job.unreadable);
+    if (work.length === 0) return;
+    run = {
+      jobs: work,
+      total: work.reduce((sum, job) => sum + job.file.size, 0),
+      progressTimer: setTimeout(() => { progressBox.hidden = false; }, PROGRESS_DELAY_MS),
+    };
+    progressBar.value = 0;
+    shortenButton.disabled = true;
+    cancelButton.disabled = false;
+    worker.onmessage = (event) => onWorkerMessage(event.data);
+    worker.onerror = onWorkerFailure;
+    worker.postMessage({files: work.map((job) => job.file), options: optionBits()});
+  }
+
+  function onWorkerMessage(message) {
+    if (run === null) return;
+    if (message.type === 'progress') {
+      const before = run.jobs.slice(0, message.index).reduce((sum, job) => sum + job.file.size, 0);
+      progressBar.value = run.total > 0 ? (before + message.done) / run.total : 1;
+    } else if (message.type === 'done') {
+      showResult(run.jobs[message.index], message);
+    } else if (message.type === 'finished') {
+      if (message.memoryGrew) restartWorker();
+      endRun();
+    }
+  }
+
+  // The worker itself broke down (it could not load, say): the files still
+  // open get the output message, since no output was made for them.
+  function onWorkerFailure(event) {
+    event.preventDefault();
+    const open = run ? run.jobs.filter((job) => !job.finished) : [];
+    open.forEach((job) => showResult(job, {status: 'writeFailed'}));
+    restartWorker();
+    endRun();
+  }
+
+  // A stopped worker is replaced at once, so that the next run finds the
+  // core loaded.
+  function restartWorker() {
+    if (worker) worker.terminate();
+    worker = createWorker();
+  }
+
+  function cancelRun() {
+    if (run === null) return;
+    restartWorker();
+    run.jobs.filter((job) => !job.finished).forEach((job) => {
+      job.item.append(line('cancelled', 'Abgebrochen'));
+      job.item.dataset.state = 'cancelled';
+    });
+    endRun();
+    shortenButton.focus();
+  }
+
+  function endRun() {
+    if (run !== null) clearTimeout(run.progressTimer);
+    run = null;
+    progressBox.hidden = true;
+    cancelButton.disabled = true;
+    shortenButton.disabled = picked.length === 0;
+  }
+
+  // The core loads while the user picks files.
+  worker = createWorker();
+
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    startRun();
+  });
+  cancelButton.addEventListener('click', cancelRun);
+})();

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Makes the page into one HTML file that works opened straight from the disk:
+the style sheet and the page's script inline, and the worker's script (the core
+with its WebAssembly embedded, then worker.js) in a script block that the page
+starts its worker from.
+
+Usage: make_single_file.py WEB_FOLDER EMBEDDED_CORE_JS OUTPUT_HTML
+"""
+
+import sys
+from pathlib import Path
+
+# Inline scripts and styles, and the worker from a blob: URL, nothing else.
+SINGLE_FILE_POLICY = (
+    "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; "
+    "style-src 'unsafe-inline'; img-src data:; connect-src data:; worker-src blob:; "
+    "object-src 'none'; base-uri 'none'; form-action 'none'"
+)
+
+
+def replace_once(text: str, old: str, new: str) -> str:
+    if text.count(old) != 1:
+        sys.exit(f"make_single_file.py: expected one {old!r} in index.html")
+    return text.replace(old, new)
+
+
+def inline_block(tag: str, body: str, attributes: str = "") -> str:
+    # Nothing in the body may end the block early.
+    if f"</{tag}" in body.lower():
+        sys.exit(f"make_single_file.py: '</{tag}' inside an inline {tag}")
+    return f"<{tag}{attributes}>\n{body}\n</{tag}>"
+
+
+def main() -> None:
+    web, core, output = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
+    page = (web / "index.html").read_text(encoding="utf-8")
+    policy_start = page.index('content="', page.index("Content-Security-Policy")) + len('content="')
+    policy_end = page.index('"', policy_start)
+    page = page[:policy_start] + SINGLE_FILE_POLICY + page[policy_end:]
+    page = replace_once(page, '<link rel="stylesheet" href="style.css">',
+                        inline_block("style", (web / "style.css").read_text(encoding="utf-8")))
+    worker = core.read_text(encoding="utf-8") + "\n" + (web / "worker.js").read_text(encoding="utf-8")
+    page = replace_once(page, '<script src="app.js"></script>',
+                        inline_block("script", worker, ' type="text/plain" id="worker-source"') + "\n"
+                        + inline_block("script", (web / "app.js").read_text(encoding="utf-8")))
+    output.write_text(page, encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,119 @@
+// What the browser tests and the browser benchmark share: a static server for
+// the built page, Debian's chromium driven by playwright-core, the console
+// program for reference outputs, and the page's controls.
+import {spawnSync} from 'node:child_process';
+import {createReadStream, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {extname, join, normalize, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+
+export const REPO = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
+export const SITE = process.env.DRAVNIK_SITE || join(REPO, 'build-web', 'site');
+export const NATIVE = process.env.DRAVNIK_NATIVE || join(REPO, 'build', 'dravnik');
+
+// The machine has no network: nothing may start a download of its own.
+const CHROMIUM_ARGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// Serves the folder on 127.0.0.1 at a free port; resolves to {server, origin}.
+export function serveSite(folder = SITE) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = join(folder, path.endsWith('/') ? join(path, 'index.html') : path);
+    let size = -1;
+    try {
+      if (file.startsWith(folder)) size = statSync(file).isFile() ? statSync(file).size : -1;
+    } catch {
+      size = -1;
+    }
+    if (size < 0) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+      'Content-Length': size,
+    });
+    createReadStream(file).pipe(response);
+  });
+  return new Promise((done) => {
+    server.listen(0, '127.0.0.1', () => done({server, origin: `http://127.0.0.1:${server.address().port}`}));
+  });
+}
+
+export function launchChromium() {
+  return chromium.launch({executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS});
+}
+
+// Runs the console program in a scratch folder: {status, stdout, output}.
+export function runNative(options, input) {
+  const folder = mkdtempSync(join(tmpdir(), 'dravnik-native-'));
+  try {
+    const result = spawnSync(NATIVE, [...options, input, join(folder, 'out.wpt')]);
+    return {
+      status: result.status,
+      stdout: result.stdout.toString('latin1'),
+      output: result.status === 1 ? readFileSync(join(folder, 'out.wpt')) : null,
+    };
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// The console's closing line, "Datei auf N% komprimiert", without its line ends.
+export function ratioLine(stdout) {
+  const match = /Datei auf \d+% komprimiert/.exec(stdout);
+  if (!match) throw new Error(`no ratio in the console's output: ${JSON.stringify(stdout)}`);
+  return match[0];
+}
+
+const OPTION_LETTERS = ['n', 'd', 't', 'c', 'w', 'm'];
+
+// Ticks exactly the boxes of the given console options ("-m", "+w", ...);
+// "-m" is ticked as a user would, and ticks -n -d -t itself.
+export async function setOptions(page, options) {
+  const letters = options.map((option) => option[1].toLowerCase());
+  for (const letter of OPTION_LETTERS) await page.setChecked(`#opt-${letter}`, false);
+  for (const letter of letters) await page.setChecked(`#opt-${letter}`, true);
+}
+
+// Clicks "Kuerzen" and waits until every file of the run has its result.
+export async function shorten(page, {timeout = 120_000} = {}) {
+  await page.click('#shorten');
+  await waitForResults(page, timeout);
+}
+
+export async function waitForResults(page, timeout = 120_000) {
+  await page.waitForFunction(() => {
+    const items = [...document.querySelectorAll('#results li')];
+    return items.length > 0 && items.every((item) => item.dataset.state) &&
+        document.getElementById('cancel').disabled;
+  }, null, {timeout, polling: 50});
+}
+
+// The n-th result's download (1-based): {name, bytes}.
+export async function download(page, n) {
+  const [event] = await Promise.all([
+    page.waitForEvent('download'),
+    page.click(`#results li:nth-child(${n}) a`),
+  ]);
+  const path = await event.path();
+  return {name: event.suggestedFilename(), bytes: readFileSync(path)};
+}
+
+export function generateWaypoints(size, file) {
+  const result = spawnSync('python3', [join(REPO, 'bench', 'waypoint_generator.py'), String(size), file]);
+  if (result.status !== 0) throw new Error(`generator failed: ${result.stderr}`);
+}
