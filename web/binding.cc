@@ -37,14 +37,6 @@ class HostDownload final : public ByteSink {
   }
 };
 
-// Output size in whole percent of the input, truncated; 100 for an empty
-// input. The console prints the same figure: one copy of this belongs beside
-// FilterCounts, for both front-ends to share.
-std::uint64_t compressionPercent(const FilterCounts& counts) {
-  if (counts.charsRead == 0) return 100;
-  return counts.charsWritten * 100 / counts.charsRead;
-}
-
 // Bits of the options word: the data-bit values of the checkboxes in
 // web/index.html.
 enum OptionBit : unsigned {
@@ -92,7 +84,7 @@ EMSCRIPTEN_KEEPALIVE int dravnikShorten(unsigned optionBits) {
 
 // A 64-bit figure as a double: exact up to 2^53.
 EMSCRIPTEN_KEEPALIVE double dravnikPercent() {
-  return static_cast<double>(dravnik::web::compressionPercent(dravnik::web::lastResult.counts));
+  return static_cast<double>(dravnik::compressionPercent(dravnik::web::lastResult.counts));
 }
 
 }  // extern "C"
