@@ -66,29 +66,34 @@ std::size_t nextNonSpace(std::span<const char> text, std::size_t from) {
   return nextSpace(text, from, static_cast<scan::Mask16>(scan::firstBits(scan::kNarrowStep)));
 }
 
-// Walks the record's seven fields in order: visit(index, field) for each, with
-// the field in the line, then returns where the rest begins (the space that
-// ends field 7, or the line's end). Returns the line's length plus one when
-// it holds fewer than seven fields; the fields before were visited by then.
-// This is the one place that knows how a record is split.
-// Inlined into its callers, so that their writers stay in registers.
-template <typename Visit>
-[[gnu::always_inline]] inline std::size_t walkFields(std::span<char> line, Visit&& visit) {
-  std::size_t end = 1;  // the space after "W"
-  // One step for each field, with its index known when compiling.
-  const auto step = [&]<std::size_t kIndex>(std::integral_constant<std::size_t, kIndex> index) {
+// The fields from the kIndex'th on, each with its index known when
+// compiling; end is where the field before ended.
+template <std::size_t kIndex, typename Visit>
+[[gnu::always_inline]] inline bool walkFieldsFrom(std::span<char> line, std::size_t& end,
+                                                  Visit& visit) {
+  if constexpr (kIndex == kWaypointFields) {
+    return true;
+  } else {
     // A field before the seventh that ran to the line's end leaves no begin.
     const std::size_t begin = nextNonSpace(line, end + 1);
     if (begin >= line.size()) return false;
     end = nextSpace(line, begin);
-    visit(index, std::span<char>(line.data() + begin, end - begin));
-    return true;
-  };
-  const bool all = [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
-    return (step(std::integral_constant<std::size_t, kIndex>{}) && ...);
+    visit(std::integral_constant<std::size_t, kIndex>{},
+          std::span<char>(line.data() + begin, end - begin));
+    return walkFieldsFrom<kIndex + 1>(line, end, visit);
   }
-  (std::make_index_sequence<kWaypointFields>{});
-  return all ? end : line.size() + 1;
+}
+
+// Walks the record's seven fields in order: visit(index, field) for each, with
+// the field in the line, then returns where the rest begins (the space that
+// ends field 7, or the line's end). Returns the line's length plus one when
+// it holds fewer than seven fields; the fields before were visited by then.
+// This is the one place that knows how a record is split. Inlined into its
+// callers, so that their writers stay in registers.
+template <typename Visit>
+[[gnu::always_inline]] inline std::size_t walkFields(std::span<char> line, Visit&& visit) {
+  std::size_t end = 1;  // the space after "W"
+  return walkFieldsFrom<0>(line, end, visit) ? end : line.size() + 1;
 }
 
 // Composes the record into out: "W", two spaces, the seven fields one space
