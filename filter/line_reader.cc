@@ -1,7 +1,10 @@
 #include "filter/line_reader.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace dravnik {
 namespace {
@@ -10,26 +13,92 @@ constexpr char kEndOfFileMark = 0x1A;
 
 }  // namespace
 
+ByteBlock::ByteBlock(std::size_t size) { resize(size); }
+
+ByteBlock::~ByteBlock() { std::free(data_); }
+
+void ByteBlock::resize(std::size_t size) {
+  void* const grown = std::realloc(data_, size);
+  if (grown == nullptr) throw std::bad_alloc();
+  data_ = static_cast<char*>(grown);
+  size_ = size;
+}
+
+// The buffer holds two blocks, so that a block can be read behind any line
+// shorter than a block without moving or growing it. The padding behind it
+// lets the scanning look at whole steps of bytes.
 LineReader::LineReader(ByteSource& source, std::size_t blockSize)
-    : source_(source), blockSize_(blockSize), buffer_(blockSize) {}
+    : source_(source),
+      blockSize_(std::max<std::size_t>(blockSize, 2)),
+      buffer_(2 * blockSize_ + scan::kPadding) {}
 
 LineReader::Status LineReader::nextAfterFilling(std::span<char>& line) {
+  if (inPieces_) return nextPiece(line);
   for (;;) {
+    if (end_ - begin_ >= blockSize_) {
+      line = {buffer_.data() + begin_, end_ - begin_};
+      return Status::longLineStart;
+    }
     if (!fill()) {
       if (failed_) return Status::failed;
       if (begin_ == end_) return Status::ended;
       line = {buffer_.data() + begin_, end_ - begin_};
-      begin_ = scanned_ = end_;
+      begin_ = end_;
       return Status::line;
     }
     if (takeCompleteLine(line)) return Status::line;
   }
 }
 
+LineReader::Status LineReader::readWholeLine(std::span<char>& line) {
+  for (;;) {
+    if (takeCompleteLine(line)) return Status::line;
+    if (!fill()) {
+      if (failed_) return Status::failed;
+      line = {buffer_.data() + begin_, end_ - begin_};
+      begin_ = end_;
+      return Status::line;
+    }
+  }
+}
+
+void LineReader::takeFirstPiece(std::span<char>& piece) {
+  takeUpToEnd(piece);
+  inPieces_ = true;
+}
+
+LineReader::Status LineReader::nextPiece(std::span<char>& piece) {
+  for (;;) {
+    if (takeCompleteLine(piece)) {
+      inPieces_ = false;
+      return Status::piece;
+    }
+    const bool onlyHeldBackCr = end_ - begin_ == 1 && buffer_.data()[begin_] == '\r';
+    if (end_ > begin_ && !onlyHeldBackCr) {
+      takeUpToEnd(piece);
+      return Status::piece;
+    }
+    if (!fill()) {
+      if (failed_) return Status::failed;
+      inPieces_ = false;
+      if (begin_ == end_) return Status::ended;
+      takeUpToEnd(piece);
+      return Status::piece;
+    }
+  }
+}
+
+void LineReader::takeUpToEnd(std::span<char>& piece) {
+  std::size_t length = end_ - begin_;
+  if (!ended_ && length > 0 && buffer_.data()[end_ - 1] == '\r') --length;
+  piece = {buffer_.data() + begin_, length};
+  begin_ += length;
+}
+
 bool LineReader::fill() {
   if (ended_ || failed_) return false;
   makeRoomForBlock();
-  const std::span<char> room(buffer_.data() + end_, buffer_.size() - end_);
+  const std::span<char> room(buffer_.data() + end_, buffer_.size() - scan::kPadding - end_);
   const ByteSource::Result result = source_.read(room);
   if (result.failed) {
     failed_ = true;
@@ -50,14 +119,17 @@ bool LineReader::fill() {
 }
 
 void LineReader::makeRoomForBlock() {
+  // Only called once every line end read so far has been taken.
+  assert(lineFeeds_ == 0 && scanned_ == end_);
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
-    scanned_ -= begin_;
     begin_ = 0;
+    window_ = scanned_ = end_;
   }
-  if (buffer_.size() - end_ < std::max<std::size_t>(blockSize_ / 2, 1)) {
-    buffer_.resize(std::max(buffer_.size() * 2, end_ + blockSize_));
+  const std::size_t capacity = buffer_.size() - scan::kPadding;
+  if (capacity - end_ < blockSize_ / 2) {
+    buffer_.resize(std::max(2 * capacity, end_ + blockSize_) + scan::kPadding);
   }
 }
 

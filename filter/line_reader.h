@@ -3,54 +3,108 @@
 // is an ordinary byte, and the byte 0x1A ends the input.
 #pragma once
 
+#include <bit>
 #include <cstddef>
-#include <cstring>
 #include <span>
-#include <vector>
 
 #include "filter/filter.h"
+#include "filter/scan.h"
 
 namespace dravnik {
 
+// A block of bytes that grows with realloc: a large block then moves its pages
+// rather than its bytes, and the part not yet written to costs no memory, so a
+// line of any length held whole takes about its own size.
+class ByteBlock {
+ public:
+  explicit ByteBlock(std::size_t size);
+  ~ByteBlock();
+  ByteBlock(const ByteBlock&) = delete;
+  ByteBlock& operator=(const ByteBlock&) = delete;
+
+  // Throws std::bad_alloc when the memory cannot be had; the bytes kept are
+  // those of the old size.
+  void resize(std::size_t size);
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 class LineReader {
  public:
-  // Large blocks keep the number of read calls low; the buffer grows beyond
-  // a block only to hold a longer line whole.
+  // Large blocks keep the number of read calls low. A line longer than a
+  // block is either held whole (the buffer grows for it) or handed out in
+  // pieces, as its reader decides.
   static constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
-  enum class Status { line, ended, failed };
+  enum class Status {
+    line,           // a whole line
+    longLineStart,  // the start of a line longer than a block, not yet taken
+    piece,          // the next piece of a line taken by takeFirstPiece
+    ended,
+    failed,
+  };
 
   explicit LineReader(ByteSource& source, std::size_t blockSize = kBlockSize);
 
   // On Status::line, line is the next line in its in-memory form: it ends in
   // one '\n' when it had a line end (CR LF already folded), and not otherwise
   // (the last line of the input). Its bytes may be changed; they stay valid
-  // until the next call. A partly read line is dropped when a read fails.
+  // until the next call, and scan::kPadding readable bytes follow them.
+  //
+  // On Status::longLineStart, line shows at least a block of the line's
+  // first bytes; the caller goes on with readWholeLine or takeFirstPiece.
+  // On Status::piece, line is the next part of that line, the last one
+  // ending as the line ends. A partly read line is dropped when a read fails.
   Status next(std::span<char>& line) {
     // Most lines lie whole in the buffer: this test is inlined in the caller.
-    return takeCompleteLine(line) ? Status::line : nextAfterFilling(line);
+    return !inPieces_ && takeCompleteLine(line) ? Status::line : nextAfterFilling(line);
   }
+
+  // After Status::longLineStart: the whole line, as Status::line gives it
+  // (or Status::failed). Throws std::bad_alloc when it does not fit memory.
+  Status readWholeLine(std::span<char>& line);
+  // After Status::longLineStart: the first piece of the line; next() then
+  // gives the rest in Status::piece parts.
+  void takeFirstPiece(std::span<char>& piece);
 
  private:
   // Takes the next line when its line end is in the buffer already.
   bool takeCompleteLine(std::span<char>& line) {
     char* const base = buffer_.data();
-    auto* lineFeed = static_cast<char*>(std::memchr(base + scanned_, '\n', end_ - scanned_));
-    if (lineFeed == nullptr) {
-      scanned_ = end_;
-      return false;
+    while (lineFeeds_ == 0) {
+      if (scanned_ == end_) return false;
+      classifyFrom(scanned_);
     }
-    const auto lineFeedAt = static_cast<std::size_t>(lineFeed - base);
+    const std::size_t lineFeedAt = window_ + static_cast<std::size_t>(std::countr_zero(lineFeeds_));
+    lineFeeds_ &= lineFeeds_ - 1;
     std::size_t length = lineFeedAt + 1 - begin_;
     if (lineFeedAt > begin_ && base[lineFeedAt - 1] == '\r') {
       base[lineFeedAt - 1] = '\n';
       --length;
     }
     line = {base + begin_, length};
-    begin_ = scanned_ = lineFeedAt + 1;
+    begin_ = lineFeedAt + 1;
     return true;
   }
+  // Finds the line feeds among the (up to) 64 bytes read from position at on.
+  void classifyFrom(std::size_t at) {
+    window_ = at;
+    lineFeeds_ = scan::lineFeeds(buffer_.data() + at);
+    if (end_ - at >= scan::kWideStep) {
+      scanned_ = at + scan::kWideStep;
+    } else {
+      lineFeeds_ &= scan::firstBits(end_ - at);
+      scanned_ = end_;
+    }
+  }
   Status nextAfterFilling(std::span<char>& line);
+  Status nextPiece(std::span<char>& piece);
+  // The bytes from begin_ to end_, or all but a last CR, whose LF may follow.
+  void takeUpToEnd(std::span<char>& piece);
   // Reads one more block behind the unread bytes; false when nothing more
   // can come (the input ended or a read failed).
   bool fill();
@@ -58,10 +112,13 @@ class LineReader {
 
   ByteSource& source_;
   const std::size_t blockSize_;
-  std::vector<char> buffer_;
+  ByteBlock buffer_;
   std::size_t begin_ = 0;    // first byte of the next line
-  std::size_t scanned_ = 0;  // bytes before this hold no line end
+  std::size_t window_ = 0;   // where the bits of lineFeeds_ start
+  std::size_t scanned_ = 0;  // the line feeds before this are in lineFeeds_ or taken
   std::size_t end_ = 0;      // end of the bytes read
+  scan::Mask64 lineFeeds_ = 0;
+  bool inPieces_ = false;
   bool ended_ = false;
   bool failed_ = false;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/memory_streams.h"
@@ -21,7 +22,11 @@ ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
   LineReader reader(source, blockSize);
   ReadOutcome outcome;
   std::span<char> line;
-  while ((outcome.last = reader.next(line)) == LineReader::Status::line) {
+  for (;;) {
+    outcome.last = reader.next(line);
+    if (outcome.last == LineReader::Status::longLineStart)
+      outcome.last = reader.readWholeLine(line);
+    if (outcome.last != LineReader::Status::line) break;
     outcome.lines.emplace_back(line.data(), line.size());
   }
   return outcome;
@@ -71,6 +76,50 @@ TEST(LineReader, NulIsAnOrdinaryByte) {
 TEST(LineReader, LongLinesArriveWhole) {
   const std::string longLine = std::string(1000, 'x') + "\r\n";
   expectLines(longLine + "y\n", {std::string(1000, 'x') + "\n", "y\n"});
+}
+
+// Reads every line longer than a block in pieces; each line is put together
+// again from them. Returns the lines and how many pieces there were.
+std::pair<std::vector<std::string>, std::size_t> readInPieces(const std::string& input,
+                                                              std::size_t piece,
+                                                              std::size_t block) {
+  MemorySource source(input, piece);
+  LineReader reader(source, block);
+  std::vector<std::string> lines;
+  std::size_t pieces = 0;
+  std::span<char> line;
+  for (;;) {
+    LineReader::Status status = reader.next(line);
+    if (status == LineReader::Status::ended) break;
+    EXPECT_NE(status, LineReader::Status::failed);
+    if (status == LineReader::Status::longLineStart) {
+      EXPECT_GE(line.size(), block);
+      reader.takeFirstPiece(line);
+      lines.emplace_back();
+      status = LineReader::Status::piece;
+    } else if (status == LineReader::Status::line) {
+      lines.emplace_back();
+    }
+    if (status == LineReader::Status::piece) ++pieces;
+    lines.back().append(line.data(), line.size());
+  }
+  return {lines, pieces};
+}
+
+TEST(LineReader, LongLinesInPiecesGiveTheSameBytes) {
+  // CR LF and lone CRs fall on every position of the pieces' ends.
+  std::string longLine;
+  for (int i = 0; i < 300; ++i) longLine += i % 7 == 0 ? "\r" : "ab";
+  const std::string input = "w " + longLine + "\r\nshort\r\n" + longLine + "\r\r\n\r\n" + longLine;
+  for (const std::size_t piece :
+       {std::size_t{1}, std::size_t{3}, std::size_t{64}, MemorySource::kNever}) {
+    for (const std::size_t block : {std::size_t{2}, std::size_t{5}, std::size_t{64}}) {
+      MemorySource whole(input, piece);
+      const auto [lines, pieces] = readInPieces(input, piece, block);
+      EXPECT_EQ(lines, readAll(whole, block).lines) << "piece " << piece << ", block " << block;
+      EXPECT_GT(pieces, 3u);
+    }
+  }
 }
 
 TEST(LineReader, ReadFailureDropsThePartLine) {

@@ -1,7 +1,6 @@
 #include "filter/record_filter.h"
 
 #include <new>
-#include <vector>
 
 #include "filter/filter.h"
 #include "filter/header_check.h"
@@ -11,6 +10,23 @@
 
 namespace dravnik {
 namespace {
+
+// Hands a composed line to the output buffer piece by piece, for a line too
+// long to be composed in one block.
+class PieceWriter : public ComposedLineSink {
+ public:
+  explicit PieceWriter(OutputBuffer& output) : output_(output) {}
+  void put(char c) override { put(std::string_view(&c, 1)); }
+  void put(std::string_view text) override {
+    output_.put(text);
+    written_ += text.size();
+  }
+  std::size_t written() const { return written_; }
+
+ private:
+  OutputBuffer& output_;
+  std::size_t written_ = 0;
+};
 
 class RecordFilter {
  public:
@@ -38,38 +54,79 @@ class RecordFilter {
     }
   }
 
+  // A line longer than a block, of which line shows the start
+  // (LineReader::Status::longLineStart). When the start settles what becomes
+  // of the line, the line goes through in pieces, so that it costs no more
+  // memory than a block: any line that is not checked or rewritten, a header
+  // record whose first field ends in the start, a waypoint record whose seven
+  // fields do (its description follows in pieces). Any other line is held
+  // whole. Sets written as pass() does; returns the reader's status after it.
+  LineReader::Status passLongLine(LineReader& reader, std::span<char>& line, std::size_t& written) {
+    const std::string_view start(line.data(), line.size());
+    const bool isRecord = rewriteEnabled_ && start[1] == ' ';
+    if (isRecord && start[0] == 'W') return passLongWaypoint(reader, line, written);
+    if (isRecord && (start[0] == 'G' || start[0] == 'U') && !firstFieldEndsWithin(start)) {
+      return passWhole(reader, line, written);
+    }
+    reader.takeFirstPiece(line);
+    dropPieces_ = isRecord && start[0] == 'w' && options_.dropSymbolLines;
+    written = pass(line);
+    return LineReader::Status::piece;
+  }
+
+  std::size_t passPiece(std::span<const char> piece) {
+    return dropPieces_ ? 0 : copy({piece.data(), piece.size()});
+  }
+
  private:
   std::size_t copy(std::string_view text) {
     output_.put(text);
     return text.size();
   }
 
-  // Composed straight into the output block, which saves copying the line
-  // once more; a line too long for a block is composed aside.
-  std::size_t writeWaypoint(std::span<char> line) {
-    const std::size_t capacity = composedCapacity(line.size());
-    const std::span<char> room = output_.roomForLine(capacity);
-    if (room.empty()) return copy(rewriteWaypointRecord(line, options_, composedAside(capacity)));
-    const std::string_view composed = rewriteWaypointRecord(line, options_, room);
-    if (composed.data() != room.data()) return copy(composed);  // the line as it was
-    output_.commitLine(composed.size());
-    return composed.size();
+  static bool firstFieldEndsWithin(std::string_view start) {
+    const std::string_view field = firstField(start);
+    return !field.empty() && field.data() + field.size() < start.data() + start.size();
   }
 
-  std::span<char> composedAside(std::size_t capacity) {
-    if (aside_.size() < capacity) aside_.resize(capacity);
-    return aside_;
+  LineReader::Status passWhole(LineReader& reader, std::span<char>& line, std::size_t& written) {
+    const LineReader::Status status = reader.readWholeLine(line);
+    if (status == LineReader::Status::line) written = pass(line);
+    return status;
+  }
+
+  LineReader::Status passLongWaypoint(LineReader& reader, std::span<char>& line,
+                                      std::size_t& written) {
+    if (!fieldsEndWithin(line)) return passWhole(reader, line, written);
+    reader.takeFirstPiece(line);
+    PieceWriter pieces(output_);
+    composeWaypointRecord(line, options_, pieces);
+    written = pieces.written();
+    dropPieces_ = options_.dropComment;
+    return LineReader::Status::piece;
+  }
+
+  // Composed straight into the output block, which saves copying the line
+  // once more; a line too long for a block goes out in parts.
+  std::size_t writeWaypoint(std::span<char> line) {
+    const std::span<char> room = output_.roomForLine(composedCapacity(line.size()));
+    if (room.empty()) {
+      if (!holdsSevenFields(line)) return copy({line.data(), line.size()});
+      PieceWriter pieces(output_);
+      composeWaypointRecord(line, options_, pieces);
+      return pieces.written();
+    }
+    const std::size_t length = composeWaypointRecord(line, options_, room);
+    if (length == kNotComposed) return copy({line.data(), line.size()});
+    output_.commitLine(length);
+    return length;
   }
 
   const RunOptions& options_;
   OutputBuffer& output_;
   bool rewriteEnabled_ = true;
-  std::vector<char> aside_;
+  bool dropPieces_ = false;
 };
-
-}  // namespace
-
-namespace {
 
 FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options,
                          const BlockSizes& blocks) {
@@ -79,14 +136,23 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
   FilterResult result;
   std::span<char> line;
   for (;;) {
-    const LineReader::Status status = reader.next(line);
-    if (status == LineReader::Status::ended) break;
-    if (status == LineReader::Status::failed) {
-      result.status = FilterStatus::readFailed;
-      return result;
+    LineReader::Status status = reader.next(line);
+    std::size_t written = 0;
+    if (status == LineReader::Status::line) {
+      written = records.pass(line);
+    } else {
+      if (status == LineReader::Status::longLineStart) {
+        status = records.passLongLine(reader, line, written);
+      } else if (status == LineReader::Status::piece) {
+        written = records.passPiece(line);
+      }
+      if (status == LineReader::Status::ended) break;
+      if (status == LineReader::Status::failed) {
+        result.status = FilterStatus::readFailed;
+        return result;
+      }
     }
     result.counts.charsRead += line.size();
-    const std::size_t written = records.pass(line);
     if (output.failed()) {
       result.status = FilterStatus::writeFailed;
       return result;
@@ -108,8 +174,8 @@ FilterResult runFilterInBlocks(ByteSource& source, ByteSink& sink, const RunOpti
   try {
     return filterLines(source, sink, options, blocks);
   } catch (const std::bad_alloc&) {
-    // A line is held whole, so one larger than the memory the process may
-    // use cannot be read.
+    // A waypoint or header record is held whole, so one larger than the
+    // memory the process may use cannot be read.
     return {FilterStatus::readFailed, {}};
   }
 }

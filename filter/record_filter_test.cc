@@ -140,6 +140,80 @@ TEST(RunFilter, DroppingDescriptionOfLongLineLeavesNoStrayLine) {
             "E D T 3\r\n");
 }
 
+// Lines longer than the reader's block go through in pieces, with the bytes
+// and counts they would have whole, unless their start leaves open what
+// becomes of them.
+TEST(RunFilter, LinesLongerThanABlock) {
+  const std::string big(std::size_t{600} * 1024, 'x');
+  const std::uint64_t n = big.size();
+  const std::string waypoint =
+      "W  a b 1.0\xBAN 2.0\xBA"
+      "E d t 3.0 " +
+      big + " end\r\n";
+  const std::string shortened =
+      "W  a b 1\xB0N 2\xB0"
+      "E D T 3 " +
+      big + " end\r\n";
+  const struct {
+    const char* what;
+    std::string input;
+    RunOptions options;
+    std::string expected;
+    std::uint64_t charsRead;
+    std::uint64_t charsWritten;
+    bool heldWhole;
+  } cases[] = {
+      {"another line is copied", big + "\r\n" + kSymbol, keepingSymbols(), big + "\r\n" + kSymbol,
+       n + 1 + 17, n + 1 + 17, false},
+      {"a symbol record is dropped", "w " + big + "\r\nx\r\n", {}, "x\r\n", n + 3 + 2, 2, false},
+      {"a symbol record is kept with +w", "w " + big, keepingSymbols(), "w " + big, n + 2, n + 2,
+       false},
+      {"a waypoint record is copied once rewriting is off", "G  NAD27\r\n" + waypoint, maximal(),
+       "G  NAD27\r\n" + waypoint, 9 + n + 32, 9 + n + 32, false},
+      {"a symbol record is copied once rewriting is off",
+       "U  2\r\nw " + big,
+       {},
+       "U  2\r\nw " + big,
+       5 + n + 2,
+       5 + n + 2,
+       false},
+      {"a waypoint record, its description in pieces", waypoint, maximal(), shortened, n + 32,
+       n + 26, false},
+      {"a waypoint record without its description", waypoint + kSymbol, withoutDescription(),
+       "W  a b 1\xB0N 2\xB0"
+       "E D T 3\r\n",
+       n + 32 + 17, 21, false},
+      {"a waypoint record whose name is long", "W  " + big + " b c d e f 1.50 desc\r\n",
+       withoutDescription(), "W  " + big + " b c d D T 1.5\r\n", n + 24, n + 18, true},
+      {"a datum record whose first field ends in the start",
+       "G  WGS " + big + "\r\n" + kSymbol,
+       {},
+       "G  WGS " + big + "\r\n",
+       n + 8 + 17,
+       n + 8,
+       false},
+      {"a datum record is checked whole",
+       "G  " + big + "\r\n" + kSymbol,
+       {},
+       "G  " + big + "\r\n" + kSymbol,
+       n + 4 + 17,
+       n + 4 + 17,
+       true},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{1000}, MemorySource::kNever}) {
+      MemorySource source(c.input, piece);
+      MemorySink sink;
+      const FilterResult result = runFilter(source, sink, c.options);
+      EXPECT_EQ(result.status, FilterStatus::completed) << c.what;
+      EXPECT_TRUE(sink.written == c.expected) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(result.counts.charsRead, c.charsRead) << c.what;
+      EXPECT_EQ(result.counts.charsWritten, c.charsWritten) << c.what;
+      EXPECT_EQ(source.largestRoom > big.size(), c.heldWhole) << c.what;
+    }
+  }
+}
+
 TEST(RunFilter, ReadFailureIsReported) {
   const std::string input = "G  WGS 84\r\nU  1\r\n";
   const struct {

@@ -1,5 +1,7 @@
 // Shortening of the numbers in a waypoint record. Both routines work on the
 // field's bytes in place, never lengthen it, and never change the value.
+// Both may read up to scan::kPadding bytes past the field's end (filter/scan.h),
+// which the caller keeps readable.
 #pragma once
 
 #include <span>

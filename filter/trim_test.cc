@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/padded_text.h"
 #include "tests/reference_trim.h"
 #include "tests/test_random.h"
 
@@ -16,13 +17,17 @@ struct TrimCase {
   std::string expected;
 };
 
-std::string trimmedNumber(std::string field) {
+std::string trimmedNumber(const std::string& text) {
+  testing::PaddedText padded(text);
+  const std::span<char> field = padded.text();
   const std::span<char> kept = trimNumber(field);
   EXPECT_EQ(kept.data(), field.data()) << "trimming keeps a prefix in place";
   return {kept.data(), kept.size()};
 }
 
-std::string trimmedCoordinate(std::string field) {
+std::string trimmedCoordinate(const std::string& text) {
+  testing::PaddedText padded(text);
+  const std::span<char> field = padded.text();
   const std::span<char> kept = trimCoordinate(field);
   EXPECT_EQ(kept.data(), field.data());
   return {kept.data(), kept.size()};

@@ -1,136 +1,198 @@
 #include "filter/waypoint.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
-#include "filter/byte_words.h"
 #include "filter/trim.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace dravnik {
 namespace {
 
-constexpr std::size_t kFieldCount = 7;
-constexpr std::size_t kLatitude = 2;
-constexpr std::size_t kLongitude = 3;
-constexpr std::size_t kDate = 4;
-constexpr std::size_t kTime = 5;
-constexpr std::size_t kAltitude = 6;
-
-using byte_words::bytesEqualTo;
-using byte_words::firstFlagged;
-using byte_words::kWordBytes;
-using byte_words::load;
-using byte_words::Word;
-
-// Where the composed line is written. The composed line never runs more than
-// one byte ahead of its source (the second space after "W"): separators are
-// only ever shortened, fields only kept or shortened. A word (or chunk) read
-// from the source with 8 (16) bytes left before the line end can therefore be written
-// whole, within composedCapacity, before the end of the field is known.
-struct Cursor {
-  const char* in;
-  const char* const end;
-  char* out;
+// What each field of the record becomes (the fields in their order, 1 to 7).
+enum class FieldRule { keep, coordinate, date, time, altitude };
+constexpr std::array<FieldRule, kWaypointFields> kFieldRules = {
+    FieldRule::keep,        // name
+    FieldRule::keep,        // the field after the name
+    FieldRule::coordinate,  // latitude
+    FieldRule::coordinate,  // longitude
+    FieldRule::date,        // date
+    FieldRule::time,        // time
+    FieldRule::altitude,    // altitude
 };
 
-// Copies the field at the cursor up to the space that ends it or the end of
-// the line; leaves in at that space or the line end.
-void copyField(Cursor& c) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time where the processor has the instructions for
-  // it (every x86-64 does): most fields then take one step.
-  constexpr std::size_t kChunkBytes = 16;
-  const __m128i spaces = _mm_set1_epi8(' ');
-  while (static_cast<std::size_t>(c.end - c.in) >= kChunkBytes) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out), chunk);
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces)));
+std::span<char> replacedBy(char letter, std::span<char> field) {
+  field[0] = letter;
+  return field.first(1);
+}
+
+// A template, so that each field's rule is settled when compiling.
+template <FieldRule kRule>
+std::span<char> shortened(std::span<char> field, const RunOptions& options) {
+  if constexpr (kRule == FieldRule::coordinate) {
+    return options.trimNumbers ? trimCoordinate(field) : field;
+  } else if constexpr (kRule == FieldRule::date) {
+    return options.replaceDate ? replacedBy('D', field) : field;
+  } else if constexpr (kRule == FieldRule::time) {
+    return options.replaceTime ? replacedBy('T', field) : field;
+  } else if constexpr (kRule == FieldRule::altitude) {
+    return options.trimNumbers ? trimNumber(field) : field;
+  } else {
+    return field;
+  }
+}
+
+// The first position at or after from whose byte is a space (is not one,
+// when flip is all ones); the text's length when there is none. Sixteen bytes
+// at a step: most fields then take one step.
+std::size_t nextSpace(std::span<const char> text, std::size_t from, scan::Mask16 flip = 0) {
+  for (std::size_t at = from; at < text.size(); at += scan::kNarrowStep) {
+    // A hit beyond the text's end means there is none in it.
+    const scan::Mask16 hits = scan::spaces16(text.data() + at) ^ flip;
     if (hits != 0) {
-      const auto length = static_cast<std::size_t>(std::countr_zero(hits));
-      c.in += length;
-      c.out += length;
-      return;
+      return std::min(at + static_cast<std::size_t>(std::countr_zero(hits)), text.size());
     }
-    c.in += kChunkBytes;
-    c.out += kChunkBytes;
   }
-#endif
-  while (static_cast<std::size_t>(c.end - c.in) >= kWordBytes) {
-    const Word word = load(c.in);
-    std::memcpy(c.out, &word, kWordBytes);
-    const Word spaces = bytesEqualTo(word, ' ');
-    if (spaces != 0) {
-      const std::size_t length = firstFlagged(spaces);
-      c.in += length;
-      c.out += length;
-      return;
-    }
-    c.in += kWordBytes;
-    c.out += kWordBytes;
-  }
-  while (c.in < c.end && *c.in != ' ') *c.out++ = *c.in++;
+  return text.size();
 }
 
-// The field at begin becomes the one letter; returns its end.
-char* replacedBy(char letter, char* begin) {
-  *begin = letter;
-  return begin + 1;
+std::size_t nextNonSpace(std::span<const char> text, std::size_t from) {
+  // Fields are mostly one space apart.
+  if (from < text.size() && text[from] != ' ') return from;
+  return nextSpace(text, from, static_cast<scan::Mask16>(scan::firstBits(scan::kNarrowStep)));
 }
 
-// The field just copied to [begin, out) in its final form; returns its end.
-char* finishField(std::size_t index, char* begin, char* out, const RunOptions& options) {
-  switch (index) {
-    case kLatitude:
-    case kLongitude:
-      return options.trimNumbers ? begin + trimCoordinate({begin, out}).size() : out;
-    case kDate:
-      return options.replaceDate ? replacedBy('D', begin) : out;
-    case kTime:
-      return options.replaceTime ? replacedBy('T', begin) : out;
-    case kAltitude:
-      return options.trimNumbers ? begin + trimNumber({begin, out}).size() : out;
-    default:
-      return out;
+// The fields from the kIndex'th on, each with its index known when
+// compiling; end is where the field before ended.
+template <std::size_t kIndex, typename Visit>
+[[gnu::always_inline]] inline bool walkFieldsFrom(std::span<char> line, std::size_t& end,
+                                                  Visit& visit) {
+  if constexpr (kIndex == kWaypointFields) {
+    return true;
+  } else {
+    // A field before the seventh that ran to the line's end leaves no begin.
+    const std::size_t begin = nextNonSpace(line, end + 1);
+    if (begin >= line.size()) return false;
+    end = nextSpace(line, begin);
+    visit(std::integral_constant<std::size_t, kIndex>{},
+          std::span<char>(line.data() + begin, end - begin));
+    return walkFieldsFrom<kIndex + 1>(line, end, visit);
   }
 }
+
+// Walks the record's seven fields in order: visit(index, field) for each, with
+// the field in the line, then returns where the rest begins (the space that
+// ends field 7, or the line's end). Returns the line's length plus one when
+// it holds fewer than seven fields; the fields before were visited by then.
+// This is the one place that knows how a record is split. Inlined into its
+// callers, so that their writers stay in registers.
+template <typename Visit>
+[[gnu::always_inline]] inline std::size_t walkFields(std::span<char> line, Visit&& visit) {
+  std::size_t end = 1;  // the space after "W"
+  return walkFieldsFrom<0>(line, end, visit) ? end : line.size() + 1;
+}
+
+// Composes the record into out: "W", two spaces, the seven fields one space
+// apart as their rules make them, then the rest or a line end in its place.
+// False when the record holds fewer than seven fields; out has had a part of
+// the line by then.
+template <typename Out>
+[[gnu::always_inline]] inline bool compose(std::span<char> line, const RunOptions& options,
+                                           Out& out) {
+  out.put('W');
+  out.put(' ');
+  const std::size_t rest = walkFields(line, [&](auto index, std::span<char> field) {
+    out.put(' ');
+    out.putField(field, [&options](std::span<char> bytes) {
+      return shortened<kFieldRules[decltype(index)::value]>(bytes, options);
+    });
+  });
+  if (rest > line.size()) return false;
+  if (options.dropComment) {
+    out.put('\n');
+  } else {
+    out.put(std::string_view(line.data() + rest, line.size() - rest));
+  }
+  return true;
+}
+
+// Writes a composed line into a block that has composedCapacity() room for
+// it. Each field is shortened in its copy, so that the source line stays as
+// it was when the record turns out to hold fewer than seven fields.
+class BlockWriter {
+ public:
+  explicit BlockWriter(char* out) : out_(out) {}
+  void put(char c) { *out_++ = c; }
+  void put(std::string_view text) {
+    if (text.size() <= scan::kPadding) {
+      scan::copyShort(text.data(), text.size(), out_);
+    } else {
+      std::memcpy(out_, text.data(), text.size());
+    }
+    out_ += text.size();
+  }
+  template <typename Shorten>
+  void putField(std::span<const char> field, Shorten shorten) {
+    char* const copy = out_;
+    put(std::string_view(field.data(), field.size()));
+    out_ = copy + shorten(std::span<char>(copy, field.size())).size();
+  }
+  char* end() const { return out_; }
+
+ private:
+  char* out_;
+};
+
+// Hands a composed line to a ComposedLineSink; the fields are shortened in
+// the source line, which the caller has checked to hold all seven.
+class SinkWriter {
+ public:
+  explicit SinkWriter(ComposedLineSink& sink) : sink_(sink) {}
+  void put(char c) { sink_.put(c); }
+  void put(std::string_view text) { sink_.put(text); }
+  template <typename Shorten>
+  void putField(std::span<char> field, Shorten shorten) {
+    const std::span<char> kept = shorten(field);
+    sink_.put(std::string_view(kept.data(), kept.size()));
+  }
+
+ private:
+  ComposedLineSink& sink_;
+};
 
 }  // namespace
 
+std::size_t composeWaypointRecord(std::span<char> line, const RunOptions& options,
+                                  std::span<char> composed) {
+  BlockWriter out(composed.data());
+  if (!compose(line, options, out)) return kNotComposed;
+  const auto length = static_cast<std::size_t>(out.end() - composed.data());
+  assert(length + scan::kPadding <= composed.size());
+  return length;
+}
+
+bool composeWaypointRecord(std::span<char> line, const RunOptions& options, ComposedLineSink& out) {
+  SinkWriter writer(out);
+  return compose(line, options, writer);
+}
+
+bool holdsSevenFields(std::span<char> line) {
+  return walkFields(line, [](auto, std::span<char>) {}) <= line.size();
+}
+
+bool fieldsEndWithin(std::span<char> start) {
+  return walkFields(start, [](auto, std::span<char>) {}) < start.size();
+}
+
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
                                        std::span<char> composed) {
-  const std::string_view unchanged(line.data(), line.size());
-  Cursor c{line.data() + 1, line.data() + line.size(), composed.data()};
-  *c.out++ = 'W';
-  *c.out++ = ' ';
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    // c.in stands on a space: the one after "W", or the one that ended the
-    // field before.
-    do {
-      ++c.in;
-    } while (c.in < c.end && *c.in == ' ');
-    if (c.in == c.end) return unchanged;
-    *c.out++ = ' ';
-    char* const fieldBegin = c.out;
-    copyField(c);
-    if (c.in == c.end && i + 1 < kFieldCount) return unchanged;
-    c.out = finishField(i, fieldBegin, c.out, options);
-  }
-
-  // The description: everything after the one space that ends the altitude.
-  if (options.dropComment) {
-    *c.out++ = '\n';
-  } else if (c.in < c.end) {
-    const std::size_t length = static_cast<std::size_t>(c.end - c.in);
-    std::memcpy(c.out, c.in, length);  // the space and the description
-    c.out += length;
-  }
-  assert(c.out <= composed.data() + composed.size());
-  return {composed.data(), static_cast<std::size_t>(c.out - composed.data())};
+  const std::size_t length = composeWaypointRecord(line, options, composed);
+  if (length == kNotComposed) return {line.data(), line.size()};
+  return {composed.data(), length};
 }
 
 }  // namespace dravnik

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/padded_text.h"
 #include "tests/reference_trim.h"
 #include "tests/test_random.h"
 
@@ -29,9 +30,10 @@ const RunOptions kTimeOnly = withOptions(false, false, true, false);
 const RunOptions kTrim = withOptions(true, false, false, false);
 const RunOptions kNoComment = withOptions(false, false, false, true);
 
-std::string rewritten(std::string line, const RunOptions& options) {
-  std::vector<char> composed(composedCapacity(line.size()));
-  const std::string_view result = rewriteWaypointRecord(line, options, composed);
+std::string rewritten(const std::string& text, const RunOptions& options) {
+  testing::PaddedText line(text);
+  std::vector<char> composed(composedCapacity(text.size()));
+  const std::string_view result = rewriteWaypointRecord(line.text(), options, composed);
   return std::string(result);
 }
 
@@ -75,6 +77,10 @@ TEST(RewriteWaypointRecord, ComposesAsTheOptionsAsk) {
        "E d t 0 z\n"},
       {"spacing becomes canonical", "W   a  b c d e f g   desc  text\n", kNone,
        "W  a b c d e f g   desc  text\n"},
+      {"runs of spaces longer than a step of the scanning",
+       "W" + std::string(40, ' ') + "a" + std::string(17, ' ') + "b c d e f g" +
+           std::string(33, ' ') + "h\n",
+       kNone, "W  a b c d e f g" + std::string(33, ' ') + "h\n"},
       {"one space after W grows by one", "W a b c d e f g h\n", kNone, "W  a b c d e f g h\n"},
       {"tab belongs to its field", "W  a\tb c d e f g h\n", kDateTime, "W  a\tb c d e D T h\n"},
       {"no line end keeps none", "W  a b c d e f g desc", kNone, "W  a b c d e f g desc"},
@@ -111,10 +117,11 @@ TEST(RewriteWaypointRecord, ComposedLineFitsItsCapacityExactly) {
   // The longest growth: one space after W, and a line end appended.
   const std::string line = "W a b c d e f g";
   std::vector<char> composed(composedCapacity(line.size()));
-  std::string source = line;
-  const std::string_view result = rewriteWaypointRecord(source, kNoComment, composed);
+  testing::PaddedText source(line);
+  const std::string_view result = rewriteWaypointRecord(source.text(), kNoComment, composed);
   EXPECT_EQ(result, "W  a b c d e f g\n");
-  EXPECT_EQ(result.size(), composed.size());
+  // The room beyond it is for composing in steps of 16 bytes.
+  EXPECT_EQ(result.size() + scan::kPadding, composed.size());
 }
 
 // The rewriting restated with strings, as a reference for the code, which
@@ -171,9 +178,10 @@ TEST(RewriteWaypointRecord, AgreesWithReferenceOnFieldsOfEveryLength) {
     for (const RunOptions& options : optionSets) {
       // Exactly as long as they must be, so that reading or writing past them shows
       // under a sanitizer.
-      std::vector<char> line(text.begin(), text.end());
-      std::vector<char> composed(composedCapacity(line.size()));
-      ASSERT_EQ(rewriteWaypointRecord(line, options, composed), referenceRewrite(text, options))
+      testing::PaddedText line(text);
+      std::vector<char> composed(composedCapacity(text.size()));
+      ASSERT_EQ(rewriteWaypointRecord(line.text(), options, composed),
+                referenceRewrite(text, options))
           << text;
     }
   }

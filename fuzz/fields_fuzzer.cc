@@ -1,7 +1,7 @@
 // The record-level routines on arbitrary fields and lines: number trimming,
 // coordinate trimming, waypoint rewriting and the unit record's number.
-// Every routine gets its input in a buffer of exactly its size, so that the
-// address sanitizer sees any step past it.
+// Every routine gets its input in a buffer of exactly its size and the padding
+// its scanning may look at, so that the address sanitizer sees any step past it.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "filter/waypoint.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/record_model.h"
+#include "tests/padded_text.h"
 
 namespace dravnik::fuzz {
 namespace {
@@ -25,9 +26,9 @@ namespace {
 std::string_view view(std::span<const char> bytes) { return {bytes.data(), bytes.size()}; }
 
 std::string trimmedNumber(std::string_view field) {
-  std::vector<char> bytes(field.begin(), field.end());
-  const std::span<char> kept = trimNumber(bytes);
-  check(kept.data() == bytes.data() && kept.size() <= field.size(), "trimmed in place");
+  testing::PaddedText bytes(field);
+  const std::span<char> kept = trimNumber(bytes.text());
+  check(kept.data() == bytes.text().data() && kept.size() <= field.size(), "trimmed in place");
   return std::string(view(kept));
 }
 
@@ -42,9 +43,9 @@ void checkTrimNumber(std::string_view field) {
 }
 
 void checkTrimCoordinate(std::string_view field) {
-  std::vector<char> bytes(field.begin(), field.end());
-  const std::span<char> kept = trimCoordinate(bytes);
-  check(kept.data() == bytes.data() && kept.size() <= field.size(), "trimmed in place");
+  testing::PaddedText bytes(field);
+  const std::span<char> kept = trimCoordinate(bytes.text());
+  check(kept.data() == bytes.text().data() && kept.size() <= field.size(), "trimmed in place");
   check(coordinateKeepsValue(field, view(kept)),
         "a coordinate keeps its value and its letter; any other field its bytes");
   if (isCoordinateForm(field)) {
@@ -57,8 +58,8 @@ std::string expectedComposition(SplitRecord record, const RunOptions& options) {
   auto& f = record.fields;
   if (options.trimNumbers) {
     for (const std::size_t coordinate : {kLatitude, kLongitude}) {
-      std::vector<char> bytes(f[coordinate].begin(), f[coordinate].end());
-      f[coordinate] = std::string(view(trimCoordinate(bytes)));
+      testing::PaddedText bytes(f[coordinate]);
+      f[coordinate] = std::string(view(trimCoordinate(bytes.text())));
     }
     f[kAltitude] = trimmedNumber(f[kAltitude]);
   }
@@ -72,9 +73,9 @@ std::string expectedComposition(SplitRecord record, const RunOptions& options) {
 }
 
 std::string rewritten(std::string_view line, const RunOptions& options) {
-  std::vector<char> bytes(line.begin(), line.end());
+  testing::PaddedText bytes(line);
   std::vector<char> composed(composedCapacity(line.size()));
-  std::string result(rewriteWaypointRecord(bytes, options, composed));
+  std::string result(rewriteWaypointRecord(bytes.text(), options, composed));
   check(result.size() <= line.size() + 2, "at most two characters longer");
   return result;
 }

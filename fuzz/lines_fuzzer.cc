@@ -2,7 +2,8 @@
 // end mark falls on a block boundary somewhere: LineReader must hand out the
 // lines of the whole-string model, and OutputBuffer must write them with
 // CR LF line ends, whatever the block and piece sizes and wherever a read or
-// write fails.
+// write fails. Lines longer than a block are read whole or in pieces, as the
+// fuzzer chooses.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -66,6 +67,7 @@ ExpectedRead expectedRead(std::string_view bytes, std::size_t failAfter) {
 
 void checkOneInput(FuzzInput& input) {
   const Setup setup = takeSetup(input);
+  const bool longLinesInPieces = (input.takeByte() & 1) != 0;
   const std::string_view bytes = input.rest();
 
   MemorySource source(bytes, setup.piece, setup.failReadAfter);
@@ -73,20 +75,40 @@ void checkOneInput(FuzzInput& input) {
   LineReader reader(source, setup.readBlock);
   OutputBuffer output(sink, setup.writeBlock);
   std::vector<std::string> lines;
+  std::string partLine;  // the pieces so far of a line read in pieces
   std::span<char> line;
   LineReader::Status status;
-  while ((status = reader.next(line)) == LineReader::Status::line) {
-    check(!line.empty(), "a line holds at least one byte");
-    lines.emplace_back(line.data(), line.size());
+  for (;;) {
+    status = reader.next(line);
+    if (status == LineReader::Status::longLineStart) {
+      check(line.size() >= setup.readBlock, "a long line fills a block");
+      if (longLinesInPieces) {
+        reader.takeFirstPiece(line);
+        status = LineReader::Status::piece;
+      } else {
+        status = reader.readWholeLine(line);
+      }
+    }
+    if (status != LineReader::Status::line && status != LineReader::Status::piece) break;
+    check(!line.empty(), "a line or piece holds at least one byte");
     output.put({line.data(), line.size()});
+    partLine.append(line.data(), line.size());
+    if (status == LineReader::Status::line || line.back() == '\n') {
+      lines.push_back(std::move(partLine));
+      partLine.clear();
+    }
   }
+  // The pieces of a last line without a line end.
+  if (status == LineReader::Status::ended && !partLine.empty()) lines.push_back(partLine);
   const bool written = output.flush();
 
   const ExpectedRead expected = expectedRead(bytes, setup.failReadAfter);
   check(lines == expected.lines, "lines as in the whole-string model");
   check((status == LineReader::Status::failed) == expected.fails, "read failure reported");
 
-  const std::string expectedOutput = withCrLf(joined(lines));
+  // Pieces of a line that a read failure cut short have gone out already.
+  const std::string handedOut = joined(lines) + (expected.fails ? partLine : "");
+  const std::string expectedOutput = withCrLf(handedOut);
   if (expectedOutput.size() <= setup.sinkCapacity) {
     check(written && sink.written == expectedOutput, "output written with CR LF");
   } else {

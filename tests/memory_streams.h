@@ -21,6 +21,7 @@ class MemorySource : public ByteSource {
       : bytes_(bytes), pieceSize_(pieceSize), failAfter_(failAfter) {}
 
   Result read(std::span<char> buffer) override {
+    largestRoom = std::max(largestRoom, buffer.size());
     if (offset_ >= failAfter_) return {0, true};
     const std::size_t count =
         std::min({buffer.size(), pieceSize_, bytes_.size() - offset_, failAfter_ - offset_});
@@ -30,6 +31,9 @@ class MemorySource : public ByteSource {
   }
 
   std::size_t bytesDelivered() const { return offset_; }
+
+  // The most room any read offered: shows how far the reader's buffer grew.
+  std::size_t largestRoom = 0;
 
  private:
   std::string_view bytes_;

@@ -374,7 +374,10 @@ CASES = [
          env={"DRAVNIK_FAIL_CLOSE": "out.wpt"}, expect={"out.wpt": ABSENT}, needs_preload=True),
     Case("out of memory on a line: a read failure, the output removed", ["-m", "in.wpt", "out.wpt"],
          BANNER + input_not_read(b"in.wpt"), FAILED,
-         files={"in.wpt": WAYPOINT * 10 + b"W  X A 1.0\xbaN 2.0\xbaE d t 3.0 " + b"x" * 100_000_000},
+         # A name this long must be held whole: the record cannot be composed
+         # before its end (a long description would stream through instead).
+         files={"in.wpt": WAYPOINT * 10 + b"W  " + b"x" * 100_000_000
+                + b" A 1.0\xbaN 2.0\xbaE d t 3.0\r\n"},
          preexec=limit_address_space(64 << 20), expect={"out.wpt": ABSENT}, posix_only=True,
          needs_unsanitized=True),
     Case("the banner comes before the program waits for its input", ["+w", "in.wpt", "out.wpt"],

@@ -1,0 +1,138 @@
+// Classifying bytes into bit masks: the one place where the filter uses
+// vector instructions. The line reader, the field splitting and the number
+// trimming ask it where the line ends, spaces, digits and zeros are, and walk
+// the masks with ordinary bit operations.
+//
+// Two forms with the same results: SSE2 (every x86-64 has it, so the Windows
+// build runs on any of them) and a portable one of plain byte loops for other
+// processors and the web build. DRAVNIK_PORTABLE_SCAN forces the portable form,
+// so that the whole test suite can run over it as well.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(DRAVNIK_PORTABLE_SCAN)
+#define DRAVNIK_SCAN_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace dravnik::scan {
+
+// Every routine may read up to kPadding bytes from the position it is given,
+// beyond the end of the text it looks at: whoever hands text to the filter's
+// routines keeps that many readable bytes after it. The bytes there may hold
+// anything; results never depend on them once masked to the text's length.
+inline constexpr std::size_t kPadding = 64;
+
+// Bit i stands for the byte at offset i.
+using Mask64 = std::uint64_t;
+using Mask16 = std::uint32_t;
+
+inline constexpr std::size_t kWideStep = 64;
+inline constexpr std::size_t kNarrowStep = 16;
+
+// The two classes the trimming of a number needs, of 16 bytes.
+struct NumberBytes {
+  Mask16 nonDigits = 0;  // bytes other than '0' to '9'
+  Mask16 zeros = 0;      // the byte '0'
+};
+
+// The bits of the first count bytes (count <= 64).
+constexpr Mask64 firstBits(std::size_t count) {
+  return count >= 64 ? ~Mask64{0} : (Mask64{1} << count) - 1;
+}
+
+namespace portable {
+
+inline Mask64 bytesEqualTo64(const char* bytes, char c) {
+  Mask64 mask = 0;
+  for (std::size_t i = 0; i < kWideStep; ++i) mask |= Mask64{bytes[i] == c} << i;
+  return mask;
+}
+
+inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, '\n'); }
+inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, ' '); }
+
+inline Mask16 spaces16(const char* bytes) {
+  Mask16 mask = 0;
+  for (std::size_t i = 0; i < kNarrowStep; ++i) mask |= Mask16{bytes[i] == ' '} << i;
+  return mask;
+}
+
+inline NumberBytes numberBytes(const char* bytes) {
+  NumberBytes classes;
+  for (std::size_t i = 0; i < kNarrowStep; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    classes.nonDigits |= Mask16{byte < '0' || byte > '9'} << i;
+    classes.zeros |= Mask16{byte == '0'} << i;
+  }
+  return classes;
+}
+
+}  // namespace portable
+
+#if defined(DRAVNIK_SCAN_SSE2)
+namespace sse2 {
+
+inline __m128i load16(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+inline Mask64 bytesEqualTo64(const char* bytes, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  Mask64 mask = 0;
+  for (std::size_t i = 0; i < kWideStep / kNarrowStep; ++i) {
+    const __m128i equal = _mm_cmpeq_epi8(load16(bytes + kNarrowStep * i), wanted);
+    mask |= Mask64{static_cast<Mask16>(_mm_movemask_epi8(equal))} << (kNarrowStep * i);
+  }
+  return mask;
+}
+
+inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, '\n'); }
+inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, ' '); }
+
+inline Mask16 spaces16(const char* bytes) {
+  return static_cast<Mask16>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(bytes), _mm_set1_epi8(' '))));
+}
+
+inline NumberBytes numberBytes(const char* bytes) {
+  const __m128i chunk = load16(bytes);
+  // Shifted so that the digits become the ten smallest signed bytes.
+  const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
+  const __m128i digits = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const __m128i zeros = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('0'));
+  return {static_cast<Mask16>(~_mm_movemask_epi8(digits)) & 0xFFFFu,
+          static_cast<Mask16>(_mm_movemask_epi8(zeros))};
+}
+
+}  // namespace sse2
+namespace fast = sse2;
+#else
+namespace fast = portable;
+#endif
+
+// The forms the filter uses.
+
+// Which of the 64 bytes from bytes on are line feeds.
+inline Mask64 lineFeeds(const char* bytes) { return fast::lineFeeds(bytes); }
+// Which of the 64 (16) bytes from bytes on are spaces.
+inline Mask64 spaces(const char* bytes) { return fast::spaces(bytes); }
+inline Mask16 spaces16(const char* bytes) { return fast::spaces16(bytes); }
+// The digits and zeros among the 16 bytes from bytes on.
+inline NumberBytes numberBytes(const char* bytes) { return fast::numberBytes(bytes); }
+
+// Copies count bytes (at most kPadding) in steps of 16: it may read and
+// write up to 15 bytes beyond them, which the caller has room for.
+inline void copyShort(const char* from, std::size_t count, char* to) {
+  for (std::size_t at = 0; at < count; at += kNarrowStep) {
+#if defined(DRAVNIK_SCAN_SSE2)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), sse2::load16(from + at));
+#else
+    for (std::size_t i = 0; i < kNarrowStep; ++i) to[at + i] = from[at + i];
+#endif
+  }
+}
+
+}  // namespace dravnik::scan

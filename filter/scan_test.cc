@@ -1,0 +1,80 @@
+#include "filter/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace dravnik::scan {
+namespace {
+
+// The classes of one byte, as the masks must report them.
+struct Expected {
+  bool lineFeed, space, nonDigit, zero;
+};
+Expected classesOf(char c) { return {c == '\n', c == ' ', c < '0' || c > '9', c == '0'}; }
+
+// Both forms of the scanning, run over the same cases.
+struct Form {
+  const char* name;
+  Mask64 (*lineFeeds)(const char*);
+  Mask64 (*spaces)(const char*);
+  Mask16 (*spaces16)(const char*);
+  NumberBytes (*numberBytes)(const char*);
+};
+const Form kForms[] = {
+    {"portable", portable::lineFeeds, portable::spaces, portable::spaces16, portable::numberBytes},
+    {"fast", fast::lineFeeds, fast::spaces, fast::spaces16, fast::numberBytes},
+};
+
+// Every byte value at every position, between neighbours of each class, so
+// that a class leaking into the next byte or a wrong signed comparison shows.
+TEST(Scan, BothFormsClassifyEveryByteAtEveryPosition) {
+  for (const Form& form : kForms) {
+    for (const char neighbour : std::string("0 \n9/:\x80\xFF")) {
+      for (int value = 0; value < 256; ++value) {
+        for (std::size_t at = 0; at < kWideStep; ++at) {
+          std::array<char, kWideStep> bytes;
+          bytes.fill(neighbour);
+          bytes[at] = static_cast<char>(value);
+          const Mask64 lineFeeds = form.lineFeeds(bytes.data());
+          const Mask64 spaces = form.spaces(bytes.data());
+          const char* const step = bytes.data() + at / kNarrowStep * kNarrowStep;
+          const Mask16 spaces16 = form.spaces16(step);
+          const NumberBytes number = form.numberBytes(step);
+          for (std::size_t i = 0; i < kWideStep; ++i) {
+            const Expected expected = classesOf(bytes[i]);
+            ASSERT_EQ((lineFeeds >> i & 1) != 0, expected.lineFeed) << form.name << " " << value;
+            ASSERT_EQ((spaces >> i & 1) != 0, expected.space) << form.name << " " << value;
+          }
+          for (std::size_t i = 0; i < kNarrowStep; ++i) {
+            const Expected expected = classesOf(step[i]);
+            ASSERT_EQ((spaces16 >> i & 1) != 0, expected.space) << form.name << " " << value;
+            ASSERT_EQ((number.nonDigits >> i & 1) != 0, expected.nonDigit) << form.name << value;
+            ASSERT_EQ((number.zeros >> i & 1) != 0, expected.zero) << form.name << " " << value;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Scan, CopyShortCopiesTheBytesAsked) {
+  std::array<char, 2 * kPadding> from;
+  for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<char>(i + 1);
+  for (std::size_t count = 0; count <= kPadding; ++count) {
+    std::array<char, 2 * kPadding> to{};
+    copyShort(from.data(), count, to.data());
+    EXPECT_EQ(std::string(to.data(), count), std::string(from.data(), count));
+  }
+}
+
+TEST(Scan, FirstBits) {
+  EXPECT_EQ(firstBits(0), 0u);
+  EXPECT_EQ(firstBits(3), 0b111u);
+  EXPECT_EQ(firstBits(64), ~Mask64{0});
+  EXPECT_EQ(firstBits(100), ~Mask64{0});
+}
+
+}  // namespace
+}  // namespace dravnik::scan
