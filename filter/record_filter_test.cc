@@ -37,7 +37,23 @@ struct FilterCase {
   std::string expected;
   std::uint64_t charsRead;
   std::uint64_t charsWritten;
+  // Lines longer than a block: whether the reader had to hold one whole.
+  bool heldWhole = false;
 };
+
+// Runs c with reads of at most piece bytes and checks bytes and counts;
+// returns the largest room the filter offered the source.
+std::size_t expectFiltered(const FilterCase& c, std::size_t piece) {
+  MemorySource source(c.input, piece);
+  MemorySink sink;
+  const FilterResult result = runFilter(source, sink, c.options);
+  EXPECT_EQ(result.status, FilterStatus::completed) << c.what;
+  // Not EXPECT_EQ: some outputs are megabytes long.
+  EXPECT_TRUE(sink.written == c.expected) << c.what << ", pieces of " << piece;
+  EXPECT_EQ(result.counts.charsRead, c.charsRead) << c.what;
+  EXPECT_EQ(result.counts.charsWritten, c.charsWritten) << c.what;
+  return source.largestRoom;
+}
 
 const std::string kWaypoint =
     "W  P1 A 46.50\xBAN 11.0\xBA"
@@ -97,13 +113,7 @@ const FilterCase kCases[] = {
 TEST(RunFilter, FiltersWholeFiles) {
   for (const FilterCase& c : kCases) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, MemorySource::kNever}) {
-      MemorySource source(c.input, piece);
-      MemorySink sink;
-      const FilterResult result = runFilter(source, sink, c.options);
-      EXPECT_EQ(result.status, FilterStatus::completed) << c.what;
-      EXPECT_EQ(sink.written, c.expected) << c.what << ", pieces of " << piece;
-      EXPECT_EQ(result.counts.charsRead, c.charsRead) << c.what;
-      EXPECT_EQ(result.counts.charsWritten, c.charsWritten) << c.what;
+      expectFiltered(c, piece);
     }
   }
 }
@@ -154,15 +164,7 @@ TEST(RunFilter, LinesLongerThanABlock) {
       "W  a b 1\xB0N 2\xB0"
       "E D T 3 " +
       big + " end\r\n";
-  const struct {
-    const char* what;
-    std::string input;
-    RunOptions options;
-    std::string expected;
-    std::uint64_t charsRead;
-    std::uint64_t charsWritten;
-    bool heldWhole;
-  } cases[] = {
+  const FilterCase cases[] = {
       {"another line is copied", big + "\r\n" + kSymbol, keepingSymbols(), big + "\r\n" + kSymbol,
        n + 1 + 17, n + 1 + 17, false},
       {"a symbol record is dropped", "w " + big + "\r\nx\r\n", {}, "x\r\n", n + 3 + 2, 2, false},
@@ -202,14 +204,7 @@ TEST(RunFilter, LinesLongerThanABlock) {
   };
   for (const auto& c : cases) {
     for (const std::size_t piece : {std::size_t{1000}, MemorySource::kNever}) {
-      MemorySource source(c.input, piece);
-      MemorySink sink;
-      const FilterResult result = runFilter(source, sink, c.options);
-      EXPECT_EQ(result.status, FilterStatus::completed) << c.what;
-      EXPECT_TRUE(sink.written == c.expected) << c.what << ", pieces of " << piece;
-      EXPECT_EQ(result.counts.charsRead, c.charsRead) << c.what;
-      EXPECT_EQ(result.counts.charsWritten, c.charsWritten) << c.what;
-      EXPECT_EQ(source.largestRoom > big.size(), c.heldWhole) << c.what;
+      EXPECT_EQ(expectFiltered(c, piece) > big.size(), c.heldWhole) << c.what;
     }
   }
 }
