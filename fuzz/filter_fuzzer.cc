@@ -86,9 +86,8 @@ class OutputLines {
 // A rewritten waypoint record keeps the values of its fields: name and second
 // field byte for byte, the coordinates and the altitude as numbers, date and
 // time unless replaced.
-void checkRewrittenRecord(std::string_view source, std::string_view composed,
-                          const RunOptions& options) {
-  const std::optional<SplitRecord> before = splitRecord(source);
+void checkRewrittenRecord(std::string_view source, const std::optional<SplitRecord>& before,
+                          std::string_view composed, const RunOptions& options) {
   if (!before) {
     check(composed == source, "a record of fewer than seven fields is copied");
     return;
@@ -130,9 +129,9 @@ void checkLinesKeepTheirValues(const std::vector<std::string>& lines, std::size_
       check(written == line, "a line other than a waypoint record is copied");
       continue;
     }
-    checkRewrittenRecord(line, written, options);
-    // With -c, an altitude that carried the line end is followed by an empty line.
     const std::optional<SplitRecord> record = splitRecord(line);
+    checkRewrittenRecord(line, record, written, options);
+    // With -c, an altitude that carried the line end is followed by an empty line.
     if (options.dropComment && record && !record->description && line.ends_with('\n')) {
       check(output.next() == "\n", "the appended line end follows");
     }

@@ -135,11 +135,12 @@ def make_fifo_reader_that_leaves(folder: Path) -> threading.Thread:
     return reader
 
 
-def limit_file_size(limit: int):
-    """Files larger than limit cannot be written: a write beyond it raises SIGXFSZ,
-    which the program must ignore to see the write fail."""
+def limit(kind: int, value: int):
+    """Lowers one resource limit of the program. With RLIMIT_FSIZE a write beyond
+    the limit raises SIGXFSZ, which the program must ignore to see the write fail;
+    with RLIMIT_AS an allocation beyond it fails."""
     def preexec():
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+        resource.setrlimit(kind, (value, resource.RLIM_INFINITY))
     return preexec
 
 
@@ -232,12 +233,6 @@ def mode_is(mode: int):
         actual = stat.S_IMODE((folder / "out.wpt").stat().st_mode)
         return [] if actual == mode else [f"out.wpt mode {actual:o}, expected {mode:o}"]
     return check
-
-
-def limit_address_space(limit: int):
-    def preexec():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, resource.RLIM_INFINITY))
-    return preexec
 
 
 def long_folder(folder: Path):
@@ -360,11 +355,11 @@ CASES = [
          files={"in.wpt": SAMPLE}, posix_only=True),
     Case("file size limit: the cut-short output is removed", ["+w", "in.wpt", "out.wpt"],
          BANNER + output_not_written(b"out.wpt"), FAILED, files={"in.wpt": SAMPLE * 200},
-         preexec=limit_file_size(64 * 1024), expect={"in.wpt": SAMPLE * 200, "out.wpt": ABSENT},
+         preexec=limit(resource.RLIMIT_FSIZE, 64 * 1024), expect={"in.wpt": SAMPLE * 200, "out.wpt": ABSENT},
          posix_only=True),
     Case("cut-short output through a link: the target goes, the link stays", ["+w", "in.wpt", "out.wpt"],
          BANNER + output_not_written(b"out.wpt"), FAILED, files={"in.wpt": SAMPLE * 200},
-         setup=output_link, preexec=limit_file_size(64 * 1024),
+         setup=output_link, preexec=limit(resource.RLIMIT_FSIZE, 64 * 1024),
          expect={"target.wpt": ABSENT}, check=link_kept, posix_only=True),
     Case("read failure after opening: the output is removed", ["in.wpt", "out.wpt"],
          BANNER + input_not_read(b"in.wpt"), FAILED, files={"in.wpt": SAMPLE * 2000},
@@ -378,7 +373,7 @@ CASES = [
          # before its end (a long description would stream through instead).
          files={"in.wpt": WAYPOINT * 10 + b"W  " + b"x" * 100_000_000
                 + b" A 1.0\xbaN 2.0\xbaE d t 3.0\r\n"},
-         preexec=limit_address_space(64 << 20), expect={"out.wpt": ABSENT}, posix_only=True,
+         preexec=limit(resource.RLIMIT_AS, 64 << 20), expect={"out.wpt": ABSENT}, posix_only=True,
          needs_unsanitized=True),
     Case("the banner comes before the program waits for its input", ["+w", "in.wpt", "out.wpt"],
          BANNER + compressed(100), COMPLETED, setup=fifo_input, during=banner_before_input,
