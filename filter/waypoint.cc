@@ -46,41 +46,72 @@ std::span<char> shortened(std::span<char> field, const RunOptions& options) {
   }
 }
 
-// The first position at or after from whose byte is a space (is not one,
-// when flip is all ones); the text's length when there is none. Sixteen bytes
-// at a step: most fields then take one step.
-std::size_t nextSpace(std::span<const char> text, std::size_t from, scan::Mask16 flip = 0) {
-  for (std::size_t at = from; at < text.size(); at += scan::kNarrowStep) {
-    // A hit beyond the text's end means there is none in it.
-    const scan::Mask16 hits = scan::spaces16(text.data() + at) ^ flip;
-    if (hits != 0) {
-      return std::min(at + static_cast<std::size_t>(std::countr_zero(hits)), text.size());
-    }
+// Finds the fields of a record, the runs of bytes other than spaces, from
+// bit masks of where they begin and end, 64 bytes at a time: a field then
+// costs a few bit operations and no branch that depends on its length.
+// Bytes from the record's end on count as spaces, so that a field running to
+// the end ends there.
+class FieldFinder {
+ public:
+  explicit FieldFinder(std::span<const char> line) : line_(line) {
+    load(0, true);
+    // "W" and the space after it are no field.
+    begins_ &= ~scan::Mask64{1};
+    ends_ &= ~scan::Mask64{2};
   }
-  return text.size();
-}
 
-std::size_t nextNonSpace(std::span<const char> text, std::size_t from) {
-  // Fields are mostly one space apart.
-  if (from < text.size() && text[from] != ' ') return from;
-  return nextSpace(text, from, static_cast<scan::Mask16>(scan::firstBits(scan::kNarrowStep)));
-}
+  // The next field's begin and end; false when the line holds no more.
+  bool next(std::size_t& begin, std::size_t& end) {
+    while (begins_ == 0) {
+      if (!advance()) return false;
+    }
+    begin = base_ + static_cast<std::size_t>(std::countr_zero(begins_));
+    begins_ &= begins_ - 1;
+    // The line's end ends a field at the latest, so this loop stops.
+    while (ends_ == 0) advance();
+    end = base_ + static_cast<std::size_t>(std::countr_zero(ends_));
+    ends_ &= ends_ - 1;
+    return true;
+  }
+
+ private:
+  // The window after this one; it may start at the line's end, where a
+  // field reaching it ends. False beyond that.
+  bool advance() {
+    const std::size_t next = base_ + scan::kWideStep;
+    if (next > line_.size()) return false;
+    load(next, (spaces_ >> (scan::kWideStep - 1)) != 0);
+    return true;
+  }
+
+  void load(std::size_t at, bool spaceBefore) {
+    base_ = at;
+    spaces_ = scan::spaces(line_.data() + at) | ~scan::firstBits(line_.size() - at);
+    const scan::Mask64 spaceBeforeEach = spaces_ << 1 | scan::Mask64{spaceBefore};
+    begins_ = ~spaces_ & spaceBeforeEach;
+    ends_ = spaces_ & ~spaceBeforeEach;
+  }
+
+  std::span<const char> line_;
+  std::size_t base_ = 0;
+  scan::Mask64 spaces_ = 0;
+  scan::Mask64 begins_ = 0;
+  scan::Mask64 ends_ = 0;
+};
 
 // The fields from the kIndex'th on, each with its index known when
-// compiling; end is where the field before ended.
+// compiling; end is where the last field found ended.
 template <std::size_t kIndex, typename Visit>
-[[gnu::always_inline]] inline bool walkFieldsFrom(std::span<char> line, std::size_t& end,
-                                                  Visit& visit) {
+[[gnu::always_inline]] inline bool walkFieldsFrom(std::span<char> line, FieldFinder& fields,
+                                                  std::size_t& end, Visit& visit) {
   if constexpr (kIndex == kWaypointFields) {
     return true;
   } else {
-    // A field before the seventh that ran to the line's end leaves no begin.
-    const std::size_t begin = nextNonSpace(line, end + 1);
-    if (begin >= line.size()) return false;
-    end = nextSpace(line, begin);
+    std::size_t begin = 0;
+    if (!fields.next(begin, end)) return false;
     visit(std::integral_constant<std::size_t, kIndex>{},
           std::span<char>(line.data() + begin, end - begin));
-    return walkFieldsFrom<kIndex + 1>(line, end, visit);
+    return walkFieldsFrom<kIndex + 1>(line, fields, end, visit);
   }
 }
 
@@ -92,8 +123,9 @@ template <std::size_t kIndex, typename Visit>
 // callers, so that their writers stay in registers.
 template <typename Visit>
 [[gnu::always_inline]] inline std::size_t walkFields(std::span<char> line, Visit&& visit) {
-  std::size_t end = 1;  // the space after "W"
-  return walkFieldsFrom<0>(line, end, visit) ? end : line.size() + 1;
+  FieldFinder fields(line);
+  std::size_t end = 0;
+  return walkFieldsFrom<0>(line, fields, end, visit) ? end : line.size() + 1;
 }
 
 // Composes the record into out: "W", two spaces, the seven fields one space
