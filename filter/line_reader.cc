@@ -13,17 +13,6 @@ constexpr char kEndOfFileMark = 0x1A;
 
 }  // namespace
 
-ByteBlock::ByteBlock(std::size_t size) { resize(size); }
-
-ByteBlock::~ByteBlock() { std::free(data_); }
-
-void ByteBlock::resize(std::size_t size) {
-  void* const grown = std::realloc(data_, size);
-  if (grown == nullptr) throw std::bad_alloc();
-  data_ = static_cast<char*>(grown);
-  size_ = size;
-}
-
 // The buffer holds two blocks, so that a block can be read behind any line
 // shorter than a block without moving or growing it. The padding behind it
 // lets the scanning look at whole steps of bytes.

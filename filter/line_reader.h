@@ -7,31 +7,11 @@
 #include <cstddef>
 #include <span>
 
+#include "filter/byte_block.h"
 #include "filter/filter.h"
 #include "filter/scan.h"
 
 namespace dravnik {
-
-// A block of bytes that grows with realloc: a large block then moves its pages
-// rather than its bytes, and the part not yet written to costs no memory, so a
-// line of any length held whole takes about its own size.
-class ByteBlock {
- public:
-  explicit ByteBlock(std::size_t size);
-  ~ByteBlock();
-  ByteBlock(const ByteBlock&) = delete;
-  ByteBlock& operator=(const ByteBlock&) = delete;
-
-  // Throws std::bad_alloc when the memory cannot be had; the bytes kept are
-  // those of the old size.
-  void resize(std::size_t size);
-  char* data() const { return data_; }
-  std::size_t size() const { return size_; }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 class LineReader {
  public:
@@ -70,6 +50,8 @@ class LineReader {
   // After Status::longLineStart: the first piece of the line; next() then
   // gives the rest in Status::piece parts.
   void takeFirstPiece(std::span<char>& piece);
+  // Whether a line taken in pieces goes on: false after its last piece.
+  bool inPieces() const { return inPieces_; }
 
  private:
   // Takes the next line when its line end is in the buffer already.

@@ -1,7 +1,6 @@
 #include "filter/output_buffer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 namespace dravnik {
@@ -44,26 +43,8 @@ void OutputBuffer::put(std::string_view text) {
   }
 }
 
-std::span<char> OutputBuffer::roomForLine(std::size_t size) {
-  const std::size_t needed = size + kMostTrailingLineEnds;  // each may gain its CR
-  if (needed > buffer_.size() || (needed > buffer_.size() - used_ && !flush())) return {};
-  return {buffer_.data() + used_, size};
-}
-
-void OutputBuffer::commitLine(std::size_t length) {
-  char* const text = buffer_.data() + used_;
-  std::size_t lineEnds = 0;
-  while (lineEnds < kMostTrailingLineEnds && lineEnds < length &&
-         text[length - 1 - lineEnds] == '\n') {
-    ++lineEnds;
-  }
-  assert(std::memchr(text, '\n', length - lineEnds) == nullptr);
-  char* out = text + length + lineEnds;
-  for (std::size_t i = 0; i < lineEnds; ++i) {
-    *--out = '\n';
-    *--out = '\r';
-  }
-  used_ += length + lineEnds;
+bool OutputBuffer::makeRoomFor(std::size_t needed) {
+  return needed <= buffer_.size() && flush();
 }
 
 bool OutputBuffer::flush() {

@@ -2,7 +2,9 @@
 // every line end as CR LF whatever the platform.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -22,11 +24,30 @@ class OutputBuffer {
   // Room for a line of up to size characters composed straight into the
   // block, flushing first when the block lacks it. Empty when a write has
   // failed or the line could not fit a block.
-  std::span<char> roomForLine(std::size_t size);
+  // Inline, as is commitLine(): they are called for every waypoint record.
+  std::span<char> roomForLine(std::size_t size) {
+    const std::size_t needed = size + kMostTrailingLineEnds;  // each may gain its CR
+    if (needed > buffer_.size() - used_ && !makeRoomFor(needed)) return {};
+    return {buffer_.data() + used_, size};
+  }
   // The first length characters of roomForLine() are output. They are in
   // their in-memory form with any line ends, at most two, at their end (a
   // composed waypoint line); those are widened to CR LF in place.
-  void commitLine(std::size_t length);
+  void commitLine(std::size_t length) {
+    char* const text = buffer_.data() + used_;
+    std::size_t lineEnds = 0;
+    while (lineEnds < kMostTrailingLineEnds && lineEnds < length &&
+           text[length - 1 - lineEnds] == '\n') {
+      ++lineEnds;
+    }
+    assert(std::memchr(text, '\n', length - lineEnds) == nullptr);
+    char* out = text + length + lineEnds;
+    for (std::size_t i = 0; i < lineEnds; ++i) {
+      *--out = '\n';
+      *--out = '\r';
+    }
+    used_ += length + lineEnds;
+  }
   // Hands everything held to the sink; false once any write has failed.
   bool flush();
   bool failed() const { return failed_; }
@@ -35,6 +56,9 @@ class OutputBuffer {
   // A composed waypoint line ends in its source line's line end, carried by
   // the altitude, and the one that -c appends, and holds none before them.
   static constexpr std::size_t kMostTrailingLineEnds = 2;
+
+  // Flushes for roomForLine(); false when needed could not fit a block.
+  bool makeRoomFor(std::size_t needed);
 
   ByteSink& sink_;
   std::vector<char> buffer_;

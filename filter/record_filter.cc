@@ -1,6 +1,7 @@
 #include "filter/record_filter.h"
 
 #include <new>
+#include <optional>
 
 #include "filter/filter.h"
 #include "filter/header_check.h"
@@ -55,27 +56,46 @@ class RecordFilter {
   }
 
   // A line longer than a block, of which line shows the start
-  // (LineReader::Status::longLineStart). When the start settles what becomes
-  // of the line, the line goes through in pieces, so that it costs no more
-  // memory than a block: any line that is not checked or rewritten, a header
-  // record whose first field ends in the start, a waypoint record whose seven
-  // fields do (its description follows in pieces). Any other line is held
-  // whole. Sets written as pass() does; returns the reader's status after it.
+  // (LineReader::Status::longLineStart). The line goes through in pieces,
+  // so that it costs no more memory than a block: a waypoint record is
+  // composed as its pieces come, any other line is copied or dropped as a
+  // whole line would be. Only a header record whose first field runs past
+  // the start is held whole, to be checked. Sets written as pass() does;
+  // returns the reader's status after it.
   LineReader::Status passLongLine(LineReader& reader, std::span<char>& line, std::size_t& written) {
     const std::string_view start(line.data(), line.size());
     const bool isRecord = rewriteEnabled_ && start[1] == ' ';
-    if (isRecord && start[0] == 'W') return passLongWaypoint(reader, line, written);
     if (isRecord && (start[0] == 'G' || start[0] == 'U') && !firstFieldEndsWithin(start)) {
       return passWhole(reader, line, written);
     }
     reader.takeFirstPiece(line);
-    dropPieces_ = isRecord && start[0] == 'w' && options_.dropSymbolLines;
-    written = pass(line);
+    if (isRecord && start[0] == 'W') {
+      startWaypointPieces();
+      written = passPiece(line);
+    } else {
+      dropPieces_ = isRecord && start[0] == 'w' && options_.dropSymbolLines;
+      written = pass(line);
+    }
     return LineReader::Status::piece;
   }
 
   std::size_t passPiece(std::span<const char> piece) {
+    if (waypointPieces_) {
+      const std::size_t before = pieceWriter_.written();
+      waypointPieces_->feed(piece);
+      return pieceWriter_.written() - before;
+    }
     return dropPieces_ ? 0 : copy({piece.data(), piece.size()});
+  }
+
+  // After the last piece of a line, or the input's end in one: what the line
+  // still puts out.
+  std::size_t endPieces() {
+    if (!waypointPieces_) return 0;
+    const std::size_t before = pieceWriter_.written();
+    waypointPieces_->finish();
+    waypointPieces_.reset();
+    return pieceWriter_.written() - before;
   }
 
  private:
@@ -95,26 +115,15 @@ class RecordFilter {
     return status;
   }
 
-  LineReader::Status passLongWaypoint(LineReader& reader, std::span<char>& line,
-                                      std::size_t& written) {
-    if (!fieldsEndWithin(line)) return passWhole(reader, line, written);
-    reader.takeFirstPiece(line);
-    PieceWriter pieces(output_);
-    composeWaypointRecord(line, options_, pieces);
-    written = pieces.written();
-    dropPieces_ = options_.dropComment;
-    return LineReader::Status::piece;
-  }
+  void startWaypointPieces() { waypointPieces_.emplace(options_, pieceWriter_); }
 
   // Composed straight into the output block, which saves copying the line
   // once more; a line too long for a block goes out in parts.
   std::size_t writeWaypoint(std::span<char> line) {
     const std::span<char> room = output_.roomForLine(composedCapacity(line.size()));
     if (room.empty()) {
-      if (!holdsSevenFields(line)) return copy({line.data(), line.size()});
-      PieceWriter pieces(output_);
-      composeWaypointRecord(line, options_, pieces);
-      return pieces.written();
+      startWaypointPieces();
+      return passPiece(line) + endPieces();
     }
     const std::size_t length = composeWaypointRecord(line, options_, room);
     if (length == kNotComposed) return copy({line.data(), line.size()});
@@ -124,6 +133,8 @@ class RecordFilter {
 
   const RunOptions& options_;
   OutputBuffer& output_;
+  PieceWriter pieceWriter_{output_};
+  std::optional<WaypointPieces> waypointPieces_;
   bool rewriteEnabled_ = true;
   bool dropPieces_ = false;
 };
@@ -146,7 +157,11 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
       } else if (status == LineReader::Status::piece) {
         written = records.passPiece(line);
       }
-      if (status == LineReader::Status::ended) break;
+      if (status == LineReader::Status::piece && !reader.inPieces()) written += records.endPieces();
+      if (status == LineReader::Status::ended) {
+        result.counts.charsWritten += records.endPieces();
+        break;
+      }
       if (status == LineReader::Status::failed) {
         result.status = FilterStatus::readFailed;
         return result;

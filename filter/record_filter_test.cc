@@ -151,8 +151,8 @@ TEST(RunFilter, DroppingDescriptionOfLongLineLeavesNoStrayLine) {
 }
 
 // Lines longer than the reader's block go through in pieces, with the bytes
-// and counts they would have whole, unless their start leaves open what
-// becomes of them.
+// and counts they would have whole; only a header record whose start leaves
+// open what becomes of it is held whole.
 TEST(RunFilter, LinesLongerThanABlock) {
   const std::string big(std::size_t{600} * 1024, 'x');
   const std::uint64_t n = big.size();
@@ -186,7 +186,25 @@ TEST(RunFilter, LinesLongerThanABlock) {
        "E D T 3\r\n",
        n + 32 + 17, 21, false},
       {"a waypoint record whose name is long", "W  " + big + " b c d e f 1.50 desc\r\n",
-       withoutDescription(), "W  " + big + " b c d D T 1.5\r\n", n + 24, n + 18, true},
+       withoutDescription(), "W  " + big + " b c d D T 1.5\r\n", n + 24, n + 18, false},
+      // Held from the first space or field that the composed line changes.
+      {"a long name after three spaces", "W   " + big + " b c d e f 1.50 desc\r\n",
+       withoutDescription(), "W  " + big + " b c d D T 1.5\r\n", n + 25, n + 18, false},
+      {"a long name, two spaces after it", "W  " + big + "  b c d e f 1.50\r\n", {},
+       "W  " + big + " b c d e f 1.50\r\n", n + 20, n + 19, false},
+      {"a long run of spaces", "W  a" + std::string(big.size(), ' ') + "b c d e f 1.50\r\n", {},
+       "W  a b c d e f 1.50\r\n", n + 19, 20, false},
+      {"a long latitude, trimmed", "W  a b 1." + std::string(big.size(), '0') + "\xBAN 2 d t 3\r\n",
+       maximal(), "W  a b 1\xB0N 2 D T 3\r\n", n + 20, 19, false},
+      {"the seventh field running to the line's end", "W  " + big + " b c d e f 1.50\r\n",
+       withoutDescription(), "W  " + big + " b c d D T 1.50\r\n\r\n", n + 19, n + 20, false},
+      // Fewer than seven fields: the line as it stands.
+      {"a long name and fewer fields, some held", "W  " + big + " b c  d\r\n", maximal(),
+       "W  " + big + " b c  d\r\n", n + 11, n + 11, false},
+      {"a long name and fewer fields, none held", "W  " + big + " b\r\n", maximal(),
+       "W  " + big + " b\r\n", n + 6, n + 6, false},
+      {"a long name and spaces at the input's end", "W  " + big + " b  ", maximal(),
+       "W  " + big + " b  ", n + 7, n + 7, false},
       {"a datum record whose first field ends in the start",
        "G  WGS " + big + "\r\n" + kSymbol,
        {},

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) && !defined(DRAVNIK_PORTABLE_SCAN)
 #define DRAVNIK_SCAN_SSE2 1
@@ -123,15 +124,20 @@ inline Mask16 spaces16(const char* bytes) { return fast::spaces16(bytes); }
 // The digits and zeros among the 16 bytes from bytes on.
 inline NumberBytes numberBytes(const char* bytes) { return fast::numberBytes(bytes); }
 
+// Copies 16 bytes, of which the caller may want fewer.
+inline void copy16(const char* from, char* to) {
+#if defined(DRAVNIK_SCAN_SSE2)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), sse2::load16(from));
+#else
+  std::memcpy(to, from, kNarrowStep);
+#endif
+}
+
 // Copies count bytes (at most kPadding) in steps of 16: it may read and
 // write up to 15 bytes beyond them, which the caller has room for.
 inline void copyShort(const char* from, std::size_t count, char* to) {
   for (std::size_t at = 0; at < count; at += kNarrowStep) {
-#if defined(DRAVNIK_SCAN_SSE2)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), sse2::load16(from + at));
-#else
-    for (std::size_t i = 0; i < kNarrowStep; ++i) to[at + i] = from[at + i];
-#endif
+    copy16(from + at, to + at);
   }
 }
 

@@ -30,20 +30,70 @@ std::span<char> replacedBy(char letter, std::span<char> field) {
   return field.first(1);
 }
 
+// Whether the options ask for fields of this rule to be changed.
+constexpr bool changes(FieldRule rule, const RunOptions& options) {
+  switch (rule) {
+    case FieldRule::coordinate:
+    case FieldRule::altitude:
+      return options.trimNumbers;
+    case FieldRule::date:
+      return options.replaceDate;
+    case FieldRule::time:
+      return options.replaceTime;
+    case FieldRule::keep:
+      break;
+  }
+  return false;
+}
+
 // A template, so that each field's rule is settled when compiling.
 template <FieldRule kRule>
 std::span<char> shortened(std::span<char> field, const RunOptions& options) {
+  if (!changes(kRule, options)) return field;
   if constexpr (kRule == FieldRule::coordinate) {
-    return options.trimNumbers ? trimCoordinate(field) : field;
+    return trimCoordinate(field);
   } else if constexpr (kRule == FieldRule::date) {
-    return options.replaceDate ? replacedBy('D', field) : field;
+    return replacedBy('D', field);
   } else if constexpr (kRule == FieldRule::time) {
-    return options.replaceTime ? replacedBy('T', field) : field;
+    return replacedBy('T', field);
   } else if constexpr (kRule == FieldRule::altitude) {
-    return options.trimNumbers ? trimNumber(field) : field;
+    return trimNumber(field);
   } else {
     return field;
   }
+}
+
+// The same, for a field whose index is known only when running.
+std::span<char> shortenedAt(std::size_t index, std::span<char> field, const RunOptions& options) {
+  switch (kFieldRules[index]) {
+    case FieldRule::coordinate:
+      return shortened<FieldRule::coordinate>(field, options);
+    case FieldRule::date:
+      return shortened<FieldRule::date>(field, options);
+    case FieldRule::time:
+      return shortened<FieldRule::time>(field, options);
+    case FieldRule::altitude:
+      return shortened<FieldRule::altitude>(field, options);
+    case FieldRule::keep:
+      break;
+  }
+  return field;
+}
+
+// The first position at or after from whose byte is a space (is not one,
+// when flip is all ones); the text's length when there is none. For pieces
+// of a long record, 64 bytes at a step.
+std::size_t findSpace(std::span<const char> text, std::size_t from, scan::Mask64 flip = 0) {
+  for (std::size_t at = from; at < text.size(); at += scan::kWideStep) {
+    const scan::Mask64 hits =
+        (scan::spaces(text.data() + at) ^ flip) & scan::firstBits(text.size() - at);
+    if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+  return text.size();
+}
+
+std::size_t findNonSpace(std::span<const char> text, std::size_t from) {
+  return findSpace(text, from, ~scan::Mask64{0});
 }
 
 // Finds the fields of a record, the runs of bytes other than spaces, from
@@ -133,8 +183,11 @@ template <typename Visit>
 // False when the record holds fewer than seven fields; out has had a part of
 // the line by then.
 template <typename Out>
-[[gnu::always_inline]] inline bool compose(std::span<char> line, const RunOptions& options,
+[[gnu::always_inline]] inline bool compose(std::span<char> line, const RunOptions& asked,
                                            Out& out) {
+  // A copy, which the writes into the output cannot alias: the options then
+  // stay in registers.
+  const RunOptions options = asked;
   out.put('W');
   out.put(' ');
   const std::size_t rest = walkFields(line, [&](auto index, std::span<char> field) {
@@ -160,7 +213,9 @@ class BlockWriter {
   explicit BlockWriter(char* out) : out_(out) {}
   void put(char c) { *out_++ = c; }
   void put(std::string_view text) {
-    if (text.size() <= scan::kPadding) {
+    if (text.size() <= scan::kNarrowStep) {
+      scan::copy16(text.data(), out_);
+    } else if (text.size() <= scan::kPadding) {
       scan::copyShort(text.data(), text.size(), out_);
     } else {
       std::memcpy(out_, text.data(), text.size());
@@ -179,23 +234,6 @@ class BlockWriter {
   char* out_;
 };
 
-// Hands a composed line to a ComposedLineSink; the fields are shortened in
-// the source line, which the caller has checked to hold all seven.
-class SinkWriter {
- public:
-  explicit SinkWriter(ComposedLineSink& sink) : sink_(sink) {}
-  void put(char c) { sink_.put(c); }
-  void put(std::string_view text) { sink_.put(text); }
-  template <typename Shorten>
-  void putField(std::span<char> field, Shorten shorten) {
-    const std::span<char> kept = shorten(field);
-    sink_.put(std::string_view(kept.data(), kept.size()));
-  }
-
- private:
-  ComposedLineSink& sink_;
-};
-
 }  // namespace
 
 std::size_t composeWaypointRecord(std::span<char> line, const RunOptions& options,
@@ -207,24 +245,129 @@ std::size_t composeWaypointRecord(std::span<char> line, const RunOptions& option
   return length;
 }
 
-bool composeWaypointRecord(std::span<char> line, const RunOptions& options, ComposedLineSink& out) {
-  SinkWriter writer(out);
-  return compose(line, options, writer);
-}
-
-bool holdsSevenFields(std::span<char> line) {
-  return walkFields(line, [](auto, std::span<char>) {}) <= line.size();
-}
-
-bool fieldsEndWithin(std::span<char> start) {
-  return walkFields(start, [](auto, std::span<char>) {}) < start.size();
-}
-
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
                                        std::span<char> composed) {
   const std::size_t length = composeWaypointRecord(line, options, composed);
   if (length == kNotComposed) return {line.data(), line.size()};
   return {composed.data(), length};
+}
+
+WaypointPieces::WaypointPieces(const RunOptions& options, ComposedLineSink& out)
+    : options_(options), out_(out) {}
+
+void WaypointPieces::feed(std::span<const char> piece) {
+  std::size_t at = 0;
+  if (!started_) {
+    out_.put('W');
+    at = 1;
+    started_ = true;
+  }
+  while (at < piece.size()) {
+    switch (stage_) {
+      case Stage::betweenFields: {
+        const std::size_t begin = findNonSpace(piece, at);
+        if (holding_) {
+          std::memcpy(holdRoom(begin - at), piece.data() + at, begin - at);
+        } else {
+          spaces_ += begin - at;
+        }
+        at = begin;
+        if (at < piece.size()) beginField();
+        break;
+      }
+      case Stage::inField: {
+        const std::size_t end = findSpace(piece, at);
+        const std::span<const char> bytes = piece.subspan(at, end - at);
+        if (holding_) {
+          std::memcpy(holdRoom(bytes.size()), bytes.data(), bytes.size());
+        } else {
+          out_.put(std::string_view(bytes.data(), bytes.size()));
+        }
+        at = end;
+        if (at < piece.size()) endField();
+        break;
+      }
+      case Stage::rest:
+        // From the space that ends the seventh field on.
+        if (!options_.dropComment) out_.put(std::string_view(piece.data() + at, piece.size() - at));
+        at = piece.size();
+        break;
+    }
+  }
+}
+
+void WaypointPieces::finish() {
+  if (stage_ == Stage::rest) return;
+  if (stage_ == Stage::inField && fieldsBegun_ == kWaypointFields) {
+    // The seventh field ran to the line's end.
+    endField();
+    return;
+  }
+  // Fewer than seven fields: the line goes out as it stands.
+  if (holding_) {
+    out_.put(std::string_view(held_.data(), heldSize_));
+  } else {
+    putSpaces(spaces_);
+  }
+}
+
+// Whether the field goes out as it stands, after the spaces before it, is
+// settled as it begins: the composed line has two spaces before the first
+// field and one before each other, and changes only the fields whose rule
+// the options ask for.
+void WaypointPieces::beginField() {
+  const std::size_t index = fieldsBegun_++;
+  stage_ = Stage::inField;
+  if (holding_) return;
+  const std::size_t spacesComposed = index == 0 ? 2 : 1;
+  if (spaces_ == spacesComposed && !changes(kFieldRules[index], options_)) {
+    putSpaces(spaces_);
+  } else {
+    holding_ = true;
+    firstHeldField_ = index;
+    std::memset(holdRoom(spaces_), ' ', spaces_);
+  }
+  spaces_ = 0;
+}
+
+void WaypointPieces::endField() {
+  if (fieldsBegun_ < kWaypointFields) {
+    stage_ = Stage::betweenFields;
+    return;
+  }
+  stage_ = Stage::rest;
+  if (holding_) composeHeld();
+  if (options_.dropComment) out_.put('\n');
+}
+
+char* WaypointPieces::holdRoom(std::size_t count) {
+  // Room for the padding the trimming may read past a field as well.
+  const std::size_t needed = heldSize_ + count + scan::kPadding;
+  if (needed > held_.size()) held_.resize(std::max(needed, 2 * held_.size()));
+  char* const room = held_.data() + heldSize_;
+  heldSize_ += count;
+  return room;
+}
+
+void WaypointPieces::putSpaces(std::size_t count) {
+  static constexpr std::string_view kSpaces = "                                ";
+  for (; count > kSpaces.size(); count -= kSpaces.size()) out_.put(kSpaces);
+  out_.put(kSpaces.substr(0, count));
+}
+
+// The held fields, from firstHeldField_ to the seventh, as the composed line
+// has them.
+void WaypointPieces::composeHeld() {
+  const std::span<char> held(held_.data(), heldSize_);
+  if (firstHeldField_ == 0) out_.put(' ');  // "W" is followed by two spaces
+  std::size_t end = 0;
+  for (std::size_t index = firstHeldField_; index < kWaypointFields; ++index) {
+    const std::size_t begin = findNonSpace(held, end);
+    end = findSpace(held, begin);
+    const std::span<char> kept = shortenedAt(index, held.subspan(begin, end - begin), options_);
+    out_.put(' ');
+    out_.put(std::string_view(kept.data(), kept.size()));
+  }
 }
 
 }  // namespace dravnik

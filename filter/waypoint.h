@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "filter/byte_block.h"
 #include "filter/filter.h"
 #include "filter/scan.h"
 
@@ -38,7 +39,7 @@ inline constexpr std::size_t kNotComposed = static_cast<std::size_t>(-1);
 std::size_t composeWaypointRecord(std::span<char> line, const RunOptions& options,
                                   std::span<char> composed);
 
-// Takes a composed line too long for a block, in parts.
+// Takes the composed line of a WaypointPieces, in parts.
 class ComposedLineSink {
  public:
   virtual ~ComposedLineSink() = default;
@@ -46,17 +47,45 @@ class ComposedLineSink {
   virtual void put(std::string_view text) = 0;
 };
 
-// The same, handed to out in parts; false when line holds fewer than seven
-// fields, after a part of it may have gone to out: ask holdsSevenFields or
-// fieldsEndWithin first.
-bool composeWaypointRecord(std::span<char> line, const RunOptions& options, ComposedLineSink& out);
+// Composes a waypoint record that comes in pieces: one too long to be held
+// whole, or to be composed in one block. A byte goes out as soon as it is
+// the same in the composed line and in the line as it stands. Only the part
+// from the first field that the options may change (or the first space that
+// is not where the composed line has one) to the end of the seventh field is
+// held until it is known which of the two goes out. A record of a long name
+// or description thus costs no more memory than a block; one whose long
+// field may change is held from that field on.
+class WaypointPieces {
+ public:
+  WaypointPieces(const RunOptions& options, ComposedLineSink& out);
+  // The next bytes of the record, the first piece starting with "W" and a
+  // space; each piece followed by scan::kPadding readable bytes.
+  void feed(std::span<const char> piece);
+  // After the last piece.
+  void finish();
 
-bool holdsSevenFields(std::span<char> line);
+ private:
+  enum class Stage { betweenFields, inField, rest };
 
-// Whether the seven fields of the record whose first bytes are start, and
-// the space after the seventh, lie in start: then start settles the composed
-// line but for its description.
-bool fieldsEndWithin(std::span<char> start);
+  void beginField();
+  void endField();
+  // Room for count more held bytes.
+  char* holdRoom(std::size_t count);
+  void putSpaces(std::size_t count);
+  void composeHeld();
+
+  const RunOptions options_;
+  ComposedLineSink& out_;
+  Stage stage_ = Stage::betweenFields;
+  bool started_ = false;
+  std::size_t fieldsBegun_ = 0;
+  // Spaces read since the last field and not yet handed on, while not holding.
+  std::size_t spaces_ = 0;
+  bool holding_ = false;
+  std::size_t firstHeldField_ = 0;
+  ByteBlock held_;
+  std::size_t heldSize_ = 0;
+};
 
 // line: the record in its in-memory form, ending in '\n' when it had a line
 // end, followed by scan::kPadding readable bytes. Its bytes may be changed.

@@ -1,8 +1,9 @@
 // The whole filter in memory: any bytes as the input file, the first bytes
 // choosing the options and the block sizes. Checks what must hold for every
 // input, without a second implementation of the record rules: the counts,
-// the line ends, the copied tail after a failed header check, and that every
-// rewritten waypoint record keeps its values. Blocks are small, so that line
+// the line ends, the copied tail after a failed header check, that every
+// rewritten waypoint record keeps its values, and that a record longer than a
+// block, composed piece by piece, comes out as it would whole. Blocks are small, so that line
 // ends fall on block boundaries and no run sets up large buffers.
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +15,10 @@
 #include "filter/filter.h"
 #include "filter/header_check.h"
 #include "filter/record_filter.h"
+#include "filter/waypoint.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/record_model.h"
+#include "tests/padded_text.h"
 #include "tests/memory_streams.h"
 
 namespace dravnik::fuzz {
@@ -92,6 +95,17 @@ void checkRewrittenRecord(std::string_view source, const std::optional<SplitReco
     check(composed == source, "a record of fewer than seven fields is copied");
     return;
   }
+  // A line longer than a block is composed as its pieces come; it must come
+  // out as the whole line composed at once.
+  testing::PaddedText line(source);
+  std::vector<char> whole(composedCapacity(source.size()));
+  std::string_view expected = rewriteWaypointRecord(line.text(), options, whole);
+  // With -c an altitude that carried the line end is followed by a line end
+  // of its own, which the output holds as a line.
+  if (const std::size_t lineEnd = expected.find('\n'); lineEnd != std::string_view::npos) {
+    expected = expected.substr(0, lineEnd + 1);
+  }
+  check(composed == expected, "a record in pieces is composed as a whole one");
   const std::optional<SplitRecord> after = splitRecord(composed);
   check(after.has_value(), "a rewritten record keeps seven fields");
   const auto& in = before->fields;

@@ -115,7 +115,10 @@ SAMPLE_WITHOUT_SYMBOLS = b"".join(
     line for line in SAMPLE.splitlines(keepends=True) if not line.startswith(b"w ")
 )
 WAYPOINT = b"W  P1 A 46.50\xbaN 11.0\xbaE 27-MAR-62 00:00:00 1400.000000 Gipfel\r\n"
+WAYPOINT_MAXIMAL = b"W  P1 A 46.5\xb0N 11\xb0E D T 1400 Gipfel\r\n"
 SYMBOL = b"w Waypoint,0,0.0\r\n"
+LONG_NAME_IN = b"W  " + b"x" * 100_000_000 + b" A 1.0\xbaN 2.0\xbaE d t 3.0\r\n"
+LONG_NAME_OUT = b"W  " + b"x" * 100_000_000 + b" A 1\xb0N 2\xb0E D T 3.0\r\n"
 LONG_LINE = b"W  LANG A 1.50\xbaN 2.0\xbaE d t 3.0 " + b"w " * 5_000_000 + b"\r\n"
 
 
@@ -369,12 +372,22 @@ CASES = [
          env={"DRAVNIK_FAIL_CLOSE": "out.wpt"}, expect={"out.wpt": ABSENT}, needs_preload=True),
     Case("out of memory on a line: a read failure, the output removed", ["-m", "in.wpt", "out.wpt"],
          BANNER + input_not_read(b"in.wpt"), FAILED,
-         # A name this long must be held whole: the record cannot be composed
-         # before its end (a long description would stream through instead).
-         files={"in.wpt": WAYPOINT * 10 + b"W  " + b"x" * 100_000_000
-                + b" A 1.0\xbaN 2.0\xbaE d t 3.0\r\n"},
+         # A latitude this long is held: whether it loses zeros is known only
+         # at its end.
+         files={"in.wpt": WAYPOINT * 10 + b"W  P A 1." + b"0" * 100_000_000
+                + b"\xbaN 2.0\xbaE d t 3.0\r\n"},
          preexec=limit(resource.RLIMIT_AS, 64 << 20), expect={"out.wpt": ABSENT}, posix_only=True,
          needs_unsanitized=True),
+    # A name goes out as it stands, so a record of a long name streams through
+    # in the memory of a block, as a long description does.
+    Case("a record of a 100 MB name goes through in 64 MiB", ["-m", "in.wpt", "out.wpt"],
+         # Characters: a CR LF counts as one.
+         BANNER + compressed((10 * 36 + len(LONG_NAME_OUT) - 1) * 100
+                             // (10 * 61 + len(LONG_NAME_IN) - 1)), COMPLETED,
+         files={"in.wpt": WAYPOINT * 10 + LONG_NAME_IN},
+         preexec=limit(resource.RLIMIT_AS, 64 << 20),
+         expect={"out.wpt": WAYPOINT_MAXIMAL * 10 + LONG_NAME_OUT},
+         posix_only=True, needs_unsanitized=True),
     Case("the banner comes before the program waits for its input", ["+w", "in.wpt", "out.wpt"],
          BANNER + compressed(100), COMPLETED, setup=fifo_input, during=banner_before_input,
          expect={"out.wpt": SAMPLE}, posix_only=True),

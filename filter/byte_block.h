@@ -1,0 +1,29 @@
+// A block of bytes that grows with realloc: a large block then moves its pages
+// rather than its bytes, and the part not yet written to costs no memory, so a
+// line of any length held whole takes about its own size.
+#pragma once
+
+#include <cstddef>
+
+namespace dravnik {
+
+class ByteBlock {
+ public:
+  ByteBlock() = default;
+  explicit ByteBlock(std::size_t size);
+  ~ByteBlock();
+  ByteBlock(const ByteBlock&) = delete;
+  ByteBlock& operator=(const ByteBlock&) = delete;
+
+  // Throws std::bad_alloc when the memory cannot be had; the bytes kept are
+  // those of the old size.
+  void resize(std::size_t size);
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace dravnik
