@@ -24,15 +24,15 @@ LineReader::LineReader(ByteSource& source, std::size_t blockSize)
 LineReader::Status LineReader::nextAfterFilling(std::span<char>& line) {
   if (inPieces_) return nextPiece(line);
   for (;;) {
-    if (end_ - begin_ >= blockSize_) {
-      line = {buffer_.data() + begin_, end_ - begin_};
+    if (at_.end - at_.begin >= blockSize_) {
+      line = {buffer_.data() + at_.begin, at_.end - at_.begin};
       return Status::longLineStart;
     }
     if (!fill()) {
       if (failed_) return Status::failed;
-      if (begin_ == end_) return Status::ended;
-      line = {buffer_.data() + begin_, end_ - begin_};
-      begin_ = end_;
+      if (at_.begin == at_.end) return Status::ended;
+      line = {buffer_.data() + at_.begin, at_.end - at_.begin};
+      at_.begin = at_.end;
       return Status::line;
     }
     if (takeCompleteLine(line)) return Status::line;
@@ -44,8 +44,8 @@ LineReader::Status LineReader::readWholeLine(std::span<char>& line) {
     if (takeCompleteLine(line)) return Status::line;
     if (!fill()) {
       if (failed_) return Status::failed;
-      line = {buffer_.data() + begin_, end_ - begin_};
-      begin_ = end_;
+      line = {buffer_.data() + at_.begin, at_.end - at_.begin};
+      at_.begin = at_.end;
       return Status::line;
     }
   }
@@ -62,15 +62,15 @@ LineReader::Status LineReader::nextPiece(std::span<char>& piece) {
       inPieces_ = false;
       return Status::piece;
     }
-    const bool onlyHeldBackCr = end_ - begin_ == 1 && buffer_.data()[begin_] == '\r';
-    if (end_ > begin_ && !onlyHeldBackCr) {
+    const bool onlyHeldBackCr = at_.end - at_.begin == 1 && buffer_.data()[at_.begin] == '\r';
+    if (at_.end > at_.begin && !onlyHeldBackCr) {
       takeUpToEnd(piece);
       return Status::piece;
     }
     if (!fill()) {
       if (failed_) return Status::failed;
       inPieces_ = false;
-      if (begin_ == end_) return Status::ended;
+      if (at_.begin == at_.end) return Status::ended;
       takeUpToEnd(piece);
       return Status::piece;
     }
@@ -78,16 +78,16 @@ LineReader::Status LineReader::nextPiece(std::span<char>& piece) {
 }
 
 void LineReader::takeUpToEnd(std::span<char>& piece) {
-  std::size_t length = end_ - begin_;
-  if (!ended_ && length > 0 && buffer_.data()[end_ - 1] == '\r') --length;
-  piece = {buffer_.data() + begin_, length};
-  begin_ += length;
+  std::size_t length = at_.end - at_.begin;
+  if (!ended_ && length > 0 && buffer_.data()[at_.end - 1] == '\r') --length;
+  piece = {buffer_.data() + at_.begin, length};
+  at_.begin += length;
 }
 
 bool LineReader::fill() {
   if (ended_ || failed_) return false;
   makeRoomForBlock();
-  const std::span<char> room(buffer_.data() + end_, buffer_.size() - scan::kPadding - end_);
+  const std::span<char> room(buffer_.data() + at_.end, buffer_.size() - scan::kPadding - at_.end);
   const ByteSource::Result result = source_.read(room);
   if (result.failed) {
     failed_ = true;
@@ -99,26 +99,26 @@ bool LineReader::fill() {
   }
   const void* mark = std::memchr(room.data(), kEndOfFileMark, result.count);
   if (mark != nullptr) {
-    end_ += static_cast<std::size_t>(static_cast<const char*>(mark) - room.data());
+    at_.end += static_cast<std::size_t>(static_cast<const char*>(mark) - room.data());
     ended_ = true;
   } else {
-    end_ += result.count;
+    at_.end += result.count;
   }
   return true;
 }
 
 void LineReader::makeRoomForBlock() {
   // Only called once every line end read so far has been taken.
-  assert(lineFeeds_ == 0 && scanned_ == end_);
-  if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-    window_ = scanned_ = end_;
+  assert(at_.lineFeeds == 0 && at_.scanned == at_.end);
+  if (at_.begin > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + at_.begin, at_.end - at_.begin);
+    at_.end -= at_.begin;
+    at_.begin = 0;
+    at_.window = at_.scanned = at_.end;
   }
   const std::size_t capacity = buffer_.size() - scan::kPadding;
-  if (capacity - end_ < blockSize_ / 2) {
-    buffer_.resize(std::max(2 * capacity, end_ + blockSize_) + scan::kPadding);
+  if (capacity - at_.end < blockSize_ / 2) {
+    buffer_.resize(std::max(2 * capacity, at_.end + blockSize_) + scan::kPadding);
   }
 }
 

@@ -44,6 +44,20 @@ class LineReader {
     return !inPieces_ && takeCompleteLine(line) ? Status::line : nextAfterFilling(line);
   }
 
+  // Hands visit(line) each line whose line end is in the buffer already, as
+  // next() would give it with Status::line, until visit returns false; then
+  // next() goes on. Inlined, with the reading's state in registers: most
+  // lines take this way.
+  template <typename Visit>
+  void forCompleteLines(Visit&& visit) {
+    if (inPieces_) return;
+    Cursor at = at_;
+    std::span<char> line;
+    while (takeCompleteLine(buffer_.data(), at, line) && visit(line)) {
+    }
+    at_ = at;
+  }
+
   // After Status::longLineStart: the whole line, as Status::line gives it
   // (or Status::failed). Throws std::bad_alloc when it does not fit memory.
   Status readWholeLine(std::span<char>& line);
@@ -54,33 +68,49 @@ class LineReader {
   bool inPieces() const { return inPieces_; }
 
  private:
+  // Where the reading stands. Copied to locals for a run of lines, so that
+  // it stays in registers while the lines are passed on.
+  struct Cursor {
+    std::size_t begin = 0;    // first byte of the next line
+    std::size_t window = 0;   // where the bits of lineFeeds start
+    std::size_t scanned = 0;  // the line feeds before this are in lineFeeds or taken
+    std::size_t end = 0;      // end of the bytes read
+    scan::Mask64 lineFeeds = 0;
+  };
+
   // Takes the next line when its line end is in the buffer already.
-  bool takeCompleteLine(std::span<char>& line) {
-    char* const base = buffer_.data();
-    while (lineFeeds_ == 0) {
-      if (scanned_ == end_) return false;
-      classifyFrom(scanned_);
+  static bool takeCompleteLine(char* const base, Cursor& at, std::span<char>& line) {
+    while (at.lineFeeds == 0) {
+      if (at.scanned == at.end) return false;
+      classifyFrom(base, at);
     }
-    const std::size_t lineFeedAt = window_ + static_cast<std::size_t>(std::countr_zero(lineFeeds_));
-    lineFeeds_ &= lineFeeds_ - 1;
-    std::size_t length = lineFeedAt + 1 - begin_;
-    if (lineFeedAt > begin_ && base[lineFeedAt - 1] == '\r') {
+    const std::size_t lineFeedAt =
+        at.window + static_cast<std::size_t>(std::countr_zero(at.lineFeeds));
+    at.lineFeeds &= at.lineFeeds - 1;
+    std::size_t length = lineFeedAt + 1 - at.begin;
+    if (lineFeedAt > at.begin && base[lineFeedAt - 1] == '\r') {
       base[lineFeedAt - 1] = '\n';
       --length;
     }
-    line = {base + begin_, length};
-    begin_ = lineFeedAt + 1;
+    line = {base + at.begin, length};
+    at.begin = lineFeedAt + 1;
     return true;
   }
-  // Finds the line feeds among the (up to) 64 bytes read from position at on.
-  void classifyFrom(std::size_t at) {
-    window_ = at;
-    lineFeeds_ = scan::lineFeeds(buffer_.data() + at);
-    if (end_ - at >= scan::kWideStep) {
-      scanned_ = at + scan::kWideStep;
+  bool takeCompleteLine(std::span<char>& line) {
+    Cursor at = at_;
+    const bool taken = takeCompleteLine(buffer_.data(), at, line);
+    at_ = at;
+    return taken;
+  }
+  // Finds the line feeds among the (up to) 64 bytes read from at.scanned on.
+  static void classifyFrom(const char* base, Cursor& at) {
+    at.window = at.scanned;
+    at.lineFeeds = scan::lineFeeds(base + at.window);
+    if (at.end - at.window >= scan::kWideStep) {
+      at.scanned = at.window + scan::kWideStep;
     } else {
-      lineFeeds_ &= scan::firstBits(end_ - at);
-      scanned_ = end_;
+      at.lineFeeds &= scan::firstBits(at.end - at.window);
+      at.scanned = at.end;
     }
   }
   Status nextAfterFilling(std::span<char>& line);
@@ -95,11 +125,7 @@ class LineReader {
   ByteSource& source_;
   const std::size_t blockSize_;
   ByteBlock buffer_;
-  std::size_t begin_ = 0;    // first byte of the next line
-  std::size_t window_ = 0;   // where the bits of lineFeeds_ start
-  std::size_t scanned_ = 0;  // the line feeds before this are in lineFeeds_ or taken
-  std::size_t end_ = 0;      // end of the bytes read
-  scan::Mask64 lineFeeds_ = 0;
+  Cursor at_;
   bool inPieces_ = false;
   bool ended_ = false;
   bool failed_ = false;

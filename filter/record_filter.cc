@@ -145,8 +145,22 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
   OutputBuffer output(sink, blocks.write);
   RecordFilter records(options, output);
   FilterResult result;
+  FilterCounts& counts = result.counts;
+  // Counts a line passed on; false once a write has failed.
+  const auto counted = [&counts, &output](std::size_t read, std::size_t written) {
+    counts.charsRead += read;
+    if (output.failed()) return false;
+    counts.charsWritten += written;
+    return true;
+  };
   std::span<char> line;
   for (;;) {
+    bool writing = true;
+    reader.forCompleteLines([&](std::span<char> whole) {
+      writing = counted(whole.size(), records.pass(whole));
+      return writing;
+    });
+    if (!writing) break;
     LineReader::Status status = reader.next(line);
     std::size_t written = 0;
     if (status == LineReader::Status::line) {
@@ -159,22 +173,18 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
       }
       if (status == LineReader::Status::piece && !reader.inPieces()) written += records.endPieces();
       if (status == LineReader::Status::ended) {
-        result.counts.charsWritten += records.endPieces();
-        break;
+        counts.charsWritten += records.endPieces();
+        if (!output.flush()) result.status = FilterStatus::writeFailed;
+        return result;
       }
       if (status == LineReader::Status::failed) {
         result.status = FilterStatus::readFailed;
         return result;
       }
     }
-    result.counts.charsRead += line.size();
-    if (output.failed()) {
-      result.status = FilterStatus::writeFailed;
-      return result;
-    }
-    result.counts.charsWritten += written;
+    if (!counted(line.size(), written)) break;
   }
-  if (!output.flush()) result.status = FilterStatus::writeFailed;
+  result.status = FilterStatus::writeFailed;
   return result;
 }
 
