@@ -6,8 +6,9 @@ Usage: long_line.py KIND SIZE FILE
 KIND is one of:
   description  a waypoint record whose description is about SIZE bytes: its
                fields lie at its start, so the description streams through
-  field        a waypoint record whose name is about SIZE bytes: the record
-               must be held whole before it can be rewritten
+  field        a waypoint record whose name is about SIZE bytes: the name goes
+               out as it stands, and only the fields after it are held until
+               the seventh ends
   other        a line of about SIZE bytes that is no waypoint record: it is
                copied in pieces
 """

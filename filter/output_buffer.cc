@@ -43,9 +43,7 @@ void OutputBuffer::put(std::string_view text) {
   }
 }
 
-bool OutputBuffer::makeRoomFor(std::size_t needed) {
-  return needed <= buffer_.size() && flush();
-}
+bool OutputBuffer::makeRoomFor(std::size_t needed) { return needed <= buffer_.size() && flush(); }
 
 bool OutputBuffer::flush() {
   if (!failed_ && used_ > 0) {

@@ -199,8 +199,9 @@ FilterResult runFilterInBlocks(ByteSource& source, ByteSink& sink, const RunOpti
   try {
     return filterLines(source, sink, options, blocks);
   } catch (const std::bad_alloc&) {
-    // A waypoint or header record is held whole, so one larger than the
-    // memory the process may use cannot be read.
+    // A header record whose first field runs past its first block is held
+    // whole, as is the changing part of a waypoint record; one larger than
+    // the memory the process may use cannot be read.
     return {FilterStatus::readFailed, {}};
   }
 }

@@ -49,7 +49,7 @@ inline std::span<char> trimTrailingZeros(std::span<char> field) {
   const std::span<char> unsignedPart = field.subspan(signLength);
   // A plain decimal number: besides the sign, one point and at least one digit.
   const NumberShape shape = unsignedPart.size() <= scan::kNarrowStep ? shapeOfShort(unsignedPart)
-                                                                    : shapeOfLong(unsignedPart);
+                                                                     : shapeOfLong(unsignedPart);
   const bool plainDecimal = shape.firstNonDigit != kNone && !shape.severalNonDigits &&
                             unsignedPart[shape.firstNonDigit] == '.' && unsignedPart.size() > 1;
   if (!plainDecimal) return field;

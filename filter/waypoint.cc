@@ -117,8 +117,13 @@ class FieldFinder {
     }
     begin = base_ + static_cast<std::size_t>(std::countr_zero(begins_));
     begins_ &= begins_ - 1;
-    // The line's end ends a field at the latest, so this loop stops.
-    while (ends_ == 0) advance();
+    // The line's end ends a field at the latest.
+    while (ends_ == 0) {
+      if (!advance()) {
+        end = line_.size();
+        return true;
+      }
+    }
     end = base_ + static_cast<std::size_t>(std::countr_zero(ends_));
     ends_ &= ends_ - 1;
     return true;

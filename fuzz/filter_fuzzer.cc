@@ -18,8 +18,8 @@
 #include "filter/waypoint.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/record_model.h"
-#include "tests/padded_text.h"
 #include "tests/memory_streams.h"
+#include "tests/padded_text.h"
 
 namespace dravnik::fuzz {
 namespace {
