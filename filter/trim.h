@@ -1,5 +1,5 @@
-// Shortening of the numbers in a waypoint record. Both routines work on the
-// field's bytes in place, never lengthen it, and never change the value.
+// Shortening of the numbers in a waypoint record. The routines never lengthen
+// a field and never change its value.
 // Both may read up to scan::kPadding bytes past the field's end (filter/scan.h),
 // which the caller keeps readable.
 #pragma once
@@ -42,30 +42,34 @@ inline NumberShape shapeOfShort(std::span<const char> text) {
 // The same for text of any length, 16 bytes at a step.
 NumberShape shapeOfLong(std::span<const char> text);
 
+// How much of a number is kept: its first length bytes, of which the first
+// becomes '0' when zero is set (".00" and "-.0" stand for zero).
+struct KeptNumber {
+  std::size_t length = 0;
+  bool zero = false;
+};
+
 // The trimming proper, for a field that ends in '0' or a point. Inline, for
-// most numbers end in a zero.
-inline std::span<char> trimTrailingZeros(std::span<char> field) {
+// most numbers end in a zero. It only reads the field.
+inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
   const std::size_t signLength = field[0] == '+' || field[0] == '-' ? 1 : 0;
-  const std::span<char> unsignedPart = field.subspan(signLength);
+  const std::span<const char> unsignedPart = field.subspan(signLength);
   // A plain decimal number: besides the sign, one point and at least one digit.
   const NumberShape shape = unsignedPart.size() <= scan::kNarrowStep ? shapeOfShort(unsignedPart)
                                                                      : shapeOfLong(unsignedPart);
   const bool plainDecimal = shape.firstNonDigit != kNone && !shape.severalNonDigits &&
                             unsignedPart[shape.firstNonDigit] == '.' && unsignedPart.size() > 1;
-  if (!plainDecimal) return field;
+  if (!plainDecimal) return {field.size(), false};
 
   // The point is no '0', so the zeros end at the point at the latest.
   const std::size_t point = signLength + shape.firstNonDigit;
   std::size_t end = signLength + shape.end;
   if (end == point + 1) end = point;  // no decimal left: the point goes too
 
+  // Only a sign or nothing is left of ".00" or "-.0": the value is zero.
   const bool digitBeforePoint = shape.firstNonDigit > 0;
-  if (end == point && !digitBeforePoint) {
-    // Only a sign or nothing is left of ".00" or "-.0": the value is zero.
-    field[0] = '0';
-    return field.first(1);
-  }
-  return field.first(end);
+  if (end == point && !digitBeforePoint) return {1, true};
+  return {end, false};
 }
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -76,33 +80,49 @@ inline bool isAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20)
 // A plain decimal number (optional sign, digits, one point, digits, at least
 // one digit) loses the zeros after its point, then a point left last:
 // "12.500" -> "12.5", "100.0" -> "100", ".00" -> "0". Anything else, a number
-// without a point ("100") among it, comes back as it is. Returns the kept prefix,
-// or field itself when nothing is trimmed.
+// without a point ("100") among it, is kept as it is.
 //
-// Inline, as is trimCoordinate: most coordinates keep all their decimals and
-// end in another digit, and the test for that costs less than a call.
-inline std::span<char> trimNumber(std::span<char> field) {
-  if (field.empty() || (field.back() != '0' && field.back() != '.')) return field;
-  return trim_detail::trimTrailingZeros(field);
+// shortenNumberInto reads field and writes the shortened form's changed
+// bytes to out, which already holds a copy of field (or is field itself);
+// it returns the shortened length. The reading from field rather than from
+// the copy spares the processor waiting for the copy's stores.
+inline std::size_t shortenNumberInto(std::span<const char> field, char* out) {
+  if (field.empty()) return 0;
+  // A short number goes through the trimming whatever its last byte: a test
+  // of that byte is a branch the digits decide, and mispredicted often.
+  if (field.size() > scan::kNarrowStep && field.back() != '0' && field.back() != '.') {
+    return field.size();
+  }
+  const trim_detail::KeptNumber kept = trim_detail::keptOfTrailingZeros(field);
+  if (kept.zero) out[0] = '0';
+  return kept.length;
 }
 
 // A coordinate is a number, a degree byte and a hemisphere letter ("41.3450\xBAN").
 // The number is trimmed and the degree byte becomes 0xB0 (Latin-1). A number
 // part that is no plain decimal keeps its bytes ("41.5\xC2\xBAN" gives
-// "41.5\xC2\xB0N"). Any field not in this form comes back unchanged: shorter
+// "41.5\xC2\xB0N"). Any field not in this form is kept as it is: shorter
 // than three bytes, a digit second-last (no degree byte), or a last byte that
 // is no ASCII letter ("47.5", "1e5", or "47.0\xBAN" followed by a tab).
-inline std::span<char> trimCoordinate(std::span<char> field) {
+// Reads and writes as shortenNumberInto.
+inline std::size_t shortenCoordinateInto(std::span<const char> field, char* out) {
   if (field.size() < 3 || trim_detail::isDigit(field[field.size() - 2]) ||
       !trim_detail::isAsciiLetter(field.back())) {
-    return field;
+    return field.size();
   }
-
   const char hemisphere = field.back();
-  const std::span<char> number = trimNumber(field.first(field.size() - 2));
-  field[number.size()] = static_cast<char>(0xB0);
-  field[number.size() + 1] = hemisphere;
-  return field.first(number.size() + 2);
+  const std::size_t number = shortenNumberInto(field.first(field.size() - 2), out);
+  out[number] = static_cast<char>(0xB0);
+  out[number + 1] = hemisphere;
+  return number + 2;
+}
+
+// The same in place; they return the kept prefix of field.
+inline std::span<char> trimNumber(std::span<char> field) {
+  return field.first(shortenNumberInto(field, field.data()));
+}
+inline std::span<char> trimCoordinate(std::span<char> field) {
+  return field.first(shortenCoordinateInto(field, field.data()));
 }
 
 }  // namespace dravnik

@@ -25,11 +25,6 @@ constexpr std::array<FieldRule, kWaypointFields> kFieldRules = {
     FieldRule::altitude,    // altitude
 };
 
-std::span<char> replacedBy(char letter, std::span<char> field) {
-  field[0] = letter;
-  return field.first(1);
-}
-
 // Whether the options ask for fields of this rule to be changed.
 constexpr bool changes(FieldRule rule, const RunOptions& options) {
   switch (rule) {
@@ -46,34 +41,39 @@ constexpr bool changes(FieldRule rule, const RunOptions& options) {
   return false;
 }
 
-// A template, so that each field's rule is settled when compiling.
+// Writes the field's shortened form's changed bytes to out, which holds a
+// copy of the field (or is the field itself), and returns its length. A
+// template, so that each field's rule is settled when compiling.
 template <FieldRule kRule>
-std::span<char> shortened(std::span<char> field, const RunOptions& options) {
-  if (!changes(kRule, options)) return field;
+std::size_t shortenInto(std::span<const char> field, char* out, const RunOptions& options) {
+  if (!changes(kRule, options)) return field.size();
   if constexpr (kRule == FieldRule::coordinate) {
-    return trimCoordinate(field);
+    return shortenCoordinateInto(field, out);
   } else if constexpr (kRule == FieldRule::date) {
-    return replacedBy('D', field);
+    out[0] = 'D';
+    return 1;
   } else if constexpr (kRule == FieldRule::time) {
-    return replacedBy('T', field);
+    out[0] = 'T';
+    return 1;
   } else if constexpr (kRule == FieldRule::altitude) {
-    return trimNumber(field);
+    return shortenNumberInto(field, out);
   } else {
-    return field;
+    return field.size();
   }
 }
 
-// The same, for a field whose index is known only when running.
+// The same in place, for a field whose index is known only when running.
 std::span<char> shortenedAt(std::size_t index, std::span<char> field, const RunOptions& options) {
+  char* const out = field.data();
   switch (kFieldRules[index]) {
     case FieldRule::coordinate:
-      return shortened<FieldRule::coordinate>(field, options);
+      return field.first(shortenInto<FieldRule::coordinate>(field, out, options));
     case FieldRule::date:
-      return shortened<FieldRule::date>(field, options);
+      return field.first(shortenInto<FieldRule::date>(field, out, options));
     case FieldRule::time:
-      return shortened<FieldRule::time>(field, options);
+      return field.first(shortenInto<FieldRule::time>(field, out, options));
     case FieldRule::altitude:
-      return shortened<FieldRule::altitude>(field, options);
+      return field.first(shortenInto<FieldRule::altitude>(field, out, options));
     case FieldRule::keep:
       break;
   }
@@ -197,8 +197,8 @@ template <typename Out>
   out.put(' ');
   const std::size_t rest = walkFields(line, [&](auto index, std::span<char> field) {
     out.put(' ');
-    out.putField(field, [&options](std::span<char> bytes) {
-      return shortened<kFieldRules[decltype(index)::value]>(bytes, options);
+    out.putField(field, [&options](std::span<const char> bytes, char* copy) {
+      return shortenInto<kFieldRules[decltype(index)::value]>(bytes, copy, options);
     });
   });
   if (rest > line.size()) return false;
@@ -212,7 +212,8 @@ template <typename Out>
 
 // Writes a composed line into a block that has composedCapacity() room for
 // it. Each field is shortened in its copy, so that the source line stays as
-// it was when the record turns out to hold fewer than seven fields.
+// it was when the record turns out to hold fewer than seven fields; the
+// shortening reads the source field.
 class BlockWriter {
  public:
   explicit BlockWriter(char* out) : out_(out) {}
@@ -231,7 +232,7 @@ class BlockWriter {
   void putField(std::span<const char> field, Shorten shorten) {
     char* const copy = out_;
     put(std::string_view(field.data(), field.size()));
-    out_ = copy + shorten(std::span<char>(copy, field.size())).size();
+    out_ = copy + shorten(field, copy);
   }
   char* end() const { return out_; }
 
