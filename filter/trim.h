@@ -67,8 +67,10 @@ inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
   if (end == point + 1) end = point;  // no decimal left: the point goes too
 
   // Only a sign or nothing is left of ".00" or "-.0": the value is zero.
-  const bool digitBeforePoint = shape.firstNonDigit > 0;
-  if (end == point && !digitBeforePoint) return {1, true};
+  // Both tested at once: whether the decimals were all zeros is a branch the
+  // digits would decide.
+  const bool noDigitBeforePoint = shape.firstNonDigit == 0;
+  if (static_cast<int>(end == point) & static_cast<int>(noDigitBeforePoint)) return {1, true};
   return {end, false};
 }
 
