@@ -183,33 +183,6 @@ template <typename Visit>
   return walkFieldsFrom<0>(line, fields, end, visit) ? end : line.size() + 1;
 }
 
-// Composes the record into out: "W", two spaces, the seven fields one space
-// apart as their rules make them, then the rest or a line end in its place.
-// False when the record holds fewer than seven fields; out has had a part of
-// the line by then.
-template <typename Out>
-[[gnu::always_inline]] inline bool compose(std::span<char> line, const RunOptions& asked,
-                                           Out& out) {
-  // A copy, which the writes into the output cannot alias: the options then
-  // stay in registers.
-  const RunOptions options = asked;
-  out.put('W');
-  out.put(' ');
-  const std::size_t rest = walkFields(line, [&](auto index, std::span<char> field) {
-    out.put(' ');
-    out.putField(field, [&options](std::span<const char> bytes, char* copy) {
-      return shortenInto<kFieldRules[decltype(index)::value]>(bytes, copy, options);
-    });
-  });
-  if (rest > line.size()) return false;
-  if (options.dropComment) {
-    out.put('\n');
-  } else {
-    out.put(std::string_view(line.data() + rest, line.size() - rest));
-  }
-  return true;
-}
-
 // Writes a composed line into a block that has composedCapacity() room for
 // it. Each field is shortened in its copy, so that the source line stays as
 // it was when the record turns out to hold fewer than seven fields; the
@@ -239,6 +212,32 @@ class BlockWriter {
  private:
   char* out_;
 };
+
+// Composes the record into out: "W", two spaces, the seven fields one space
+// apart as their rules make them, then the rest or a line end in its place.
+// False when the record holds fewer than seven fields; out has had a part of
+// the line by then.
+[[gnu::always_inline]] inline bool compose(std::span<char> line, const RunOptions& asked,
+                                           BlockWriter& out) {
+  // A copy, which the writes into the output cannot alias: the options then
+  // stay in registers.
+  const RunOptions options = asked;
+  out.put('W');
+  out.put(' ');
+  const std::size_t rest = walkFields(line, [&](auto index, std::span<char> field) {
+    out.put(' ');
+    out.putField(field, [&options](std::span<const char> bytes, char* copy) {
+      return shortenInto<kFieldRules[decltype(index)::value]>(bytes, copy, options);
+    });
+  });
+  if (rest > line.size()) return false;
+  if (options.dropComment) {
+    out.put('\n');
+  } else {
+    out.put(std::string_view(line.data() + rest, line.size() - rest));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -273,7 +272,7 @@ void WaypointPieces::feed(std::span<const char> piece) {
       case Stage::betweenFields: {
         const std::size_t begin = findNonSpace(piece, at);
         if (holding_) {
-          std::memcpy(holdRoom(begin - at), piece.data() + at, begin - at);
+          hold(piece.subspan(at, begin - at));
         } else {
           spaces_ += begin - at;
         }
@@ -285,7 +284,7 @@ void WaypointPieces::feed(std::span<const char> piece) {
         const std::size_t end = findSpace(piece, at);
         const std::span<const char> bytes = piece.subspan(at, end - at);
         if (holding_) {
-          std::memcpy(holdRoom(bytes.size()), bytes.data(), bytes.size());
+          hold(bytes);
         } else {
           out_.put(std::string_view(bytes.data(), bytes.size()));
         }
@@ -353,6 +352,10 @@ char* WaypointPieces::holdRoom(std::size_t count) {
   char* const room = held_.data() + heldSize_;
   heldSize_ += count;
   return room;
+}
+
+void WaypointPieces::hold(std::span<const char> bytes) {
+  std::memcpy(holdRoom(bytes.size()), bytes.data(), bytes.size());
 }
 
 void WaypointPieces::putSpaces(std::size_t count) {

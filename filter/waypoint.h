@@ -71,6 +71,7 @@ class WaypointPieces {
   void endField();
   // Room for count more held bytes.
   char* holdRoom(std::size_t count);
+  void hold(std::span<const char> bytes);
   void putSpaces(std::size_t count);
   void composeHeld();
 
