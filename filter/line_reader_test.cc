@@ -18,11 +18,18 @@ struct ReadOutcome {
   LineReader::Status last;
 };
 
+// Takes the lines both ways: the complete lines in a block through
+// forCompleteLines, which is stopped after every third line, and the others
+// through next().
 ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
   LineReader reader(source, blockSize);
   ReadOutcome outcome;
   std::span<char> line;
   for (;;) {
+    reader.forCompleteLines([&outcome](std::span<char> whole) {
+      outcome.lines.emplace_back(whole.data(), whole.size());
+      return outcome.lines.size() % 3 != 0;
+    });
     outcome.last = reader.next(line);
     if (outcome.last == LineReader::Status::longLineStart)
       outcome.last = reader.readWholeLine(line);
