@@ -56,12 +56,6 @@ inline Mask64 bytesEqualTo64(const char* bytes, char c) {
 inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, '\n'); }
 inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, ' '); }
 
-inline Mask16 spaces16(const char* bytes) {
-  Mask16 mask = 0;
-  for (std::size_t i = 0; i < kNarrowStep; ++i) mask |= Mask16{bytes[i] == ' '} << i;
-  return mask;
-}
-
 inline NumberBytes numberBytes(const char* bytes) {
   NumberBytes classes;
   for (std::size_t i = 0; i < kNarrowStep; ++i) {
@@ -94,10 +88,6 @@ inline Mask64 bytesEqualTo64(const char* bytes, char c) {
 inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, '\n'); }
 inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, ' '); }
 
-inline Mask16 spaces16(const char* bytes) {
-  return static_cast<Mask16>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(bytes), _mm_set1_epi8(' '))));
-}
-
 inline NumberBytes numberBytes(const char* bytes) {
   const __m128i chunk = load16(bytes);
   // Shifted so that the digits become the ten smallest signed bytes.
@@ -118,9 +108,8 @@ namespace fast = portable;
 
 // Which of the 64 bytes from bytes on are line feeds.
 inline Mask64 lineFeeds(const char* bytes) { return fast::lineFeeds(bytes); }
-// Which of the 64 (16) bytes from bytes on are spaces.
+// Which of the 64 bytes from bytes on are spaces.
 inline Mask64 spaces(const char* bytes) { return fast::spaces(bytes); }
-inline Mask16 spaces16(const char* bytes) { return fast::spaces16(bytes); }
 // The digits and zeros among the 16 bytes from bytes on.
 inline NumberBytes numberBytes(const char* bytes) { return fast::numberBytes(bytes); }
 

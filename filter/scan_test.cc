@@ -19,12 +19,11 @@ struct Form {
   const char* name;
   Mask64 (*lineFeeds)(const char*);
   Mask64 (*spaces)(const char*);
-  Mask16 (*spaces16)(const char*);
   NumberBytes (*numberBytes)(const char*);
 };
 const Form kForms[] = {
-    {"portable", portable::lineFeeds, portable::spaces, portable::spaces16, portable::numberBytes},
-    {"fast", fast::lineFeeds, fast::spaces, fast::spaces16, fast::numberBytes},
+    {"portable", portable::lineFeeds, portable::spaces, portable::numberBytes},
+    {"fast", fast::lineFeeds, fast::spaces, fast::numberBytes},
 };
 
 // Every byte value at every position, between neighbours of each class, so
@@ -40,7 +39,6 @@ TEST(Scan, BothFormsClassifyEveryByteAtEveryPosition) {
           const Mask64 lineFeeds = form.lineFeeds(bytes.data());
           const Mask64 spaces = form.spaces(bytes.data());
           const char* const step = bytes.data() + at / kNarrowStep * kNarrowStep;
-          const Mask16 spaces16 = form.spaces16(step);
           const NumberBytes number = form.numberBytes(step);
           for (std::size_t i = 0; i < kWideStep; ++i) {
             const Expected expected = classesOf(bytes[i]);
@@ -49,7 +47,6 @@ TEST(Scan, BothFormsClassifyEveryByteAtEveryPosition) {
           }
           for (std::size_t i = 0; i < kNarrowStep; ++i) {
             const Expected expected = classesOf(step[i]);
-            ASSERT_EQ((spaces16 >> i & 1) != 0, expected.space) << form.name << " " << value;
             ASSERT_EQ((number.nonDigits >> i & 1) != 0, expected.nonDigit) << form.name << value;
             ASSERT_EQ((number.zeros >> i & 1) != 0, expected.zero) << form.name << " " << value;
           }

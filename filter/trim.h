@@ -1,6 +1,6 @@
 // Shortening of the numbers in a waypoint record. The routines never lengthen
 // a field and never change its value.
-// Both may read up to scan::kPadding bytes past the field's end (filter/scan.h),
+// They may read up to scan::kPadding bytes past the field's end (filter/scan.h),
 // which the caller keeps readable.
 #pragma once
 
@@ -49,8 +49,9 @@ struct KeptNumber {
   bool zero = false;
 };
 
-// The trimming proper, for a field that ends in '0' or a point. Inline, for
-// most numbers end in a zero. It only reads the field.
+// The trimming proper; a number that ends in neither '0' nor a point keeps
+// its length. Inline, as every short number goes through it. It only reads
+// the field.
 inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
   const std::size_t signLength = field[0] == '+' || field[0] == '-' ? 1 : 0;
   const std::span<const char> unsignedPart = field.subspan(signLength);

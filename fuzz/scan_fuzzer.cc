@@ -21,7 +21,6 @@ void checkOneInput(FuzzInput& input) {
     const char* const from = bytes.data() + at;
     check(scan::fast::lineFeeds(from) == scan::portable::lineFeeds(from), "line feeds agree");
     check(scan::fast::spaces(from) == scan::portable::spaces(from), "spaces agree");
-    check(scan::fast::spaces16(from) == scan::portable::spaces16(from), "spaces of 16 agree");
     const scan::NumberBytes fast = scan::fast::numberBytes(from);
     const scan::NumberBytes portable = scan::portable::numberBytes(from);
     check(fast.nonDigits == portable.nonDigits && fast.zeros == portable.zeros,
