@@ -4,6 +4,7 @@
 #include <new>
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 
 ByteBlock::ByteBlock(std::size_t size) { resize(size); }
 
@@ -16,4 +17,5 @@ void ByteBlock::resize(std::size_t size) {
   size_ = size;
 }
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

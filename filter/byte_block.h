@@ -5,7 +5,10 @@
 
 #include <cstddef>
 
+#include "filter/core_isa.h"
+
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 
 class ByteBlock {
  public:
@@ -26,4 +29,5 @@ class ByteBlock {
   std::size_t size_ = 0;
 };
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

@@ -3,6 +3,7 @@
 #include <limits>
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 namespace {
 
 bool isCSpace(char c) {
@@ -51,4 +52,5 @@ bool unitIsDegrees(std::string_view record) {
   return !field.empty() && readUnsigned32(field) == 1;
 }
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "filter/core_isa.h"
+
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 
 // The text from the record's third character on, leading spaces skipped, up
 // to the next space or the end of the line. A tab or the line end belongs to
@@ -24,4 +27,5 @@ bool datumIsWgs(std::string_view record);
 // The unit record's first field reads as the number 1.
 bool unitIsDegrees(std::string_view record);
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

@@ -7,6 +7,7 @@
 #include <new>
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 namespace {
 
 constexpr char kEndOfFileMark = 0x1A;
@@ -122,4 +123,5 @@ void LineReader::makeRoomForBlock() {
   }
 }
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

@@ -8,10 +8,12 @@
 #include <span>
 
 #include "filter/byte_block.h"
+#include "filter/core_isa.h"
 #include "filter/filter.h"
 #include "filter/scan.h"
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 
 class LineReader {
  public:
@@ -131,4 +133,5 @@ class LineReader {
   bool failed_ = false;
 };
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

@@ -4,6 +4,7 @@
 #include <cstring>
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 namespace {
 
 // Copies text to out with each '\n' written as CR LF; returns the bytes
@@ -53,4 +54,5 @@ bool OutputBuffer::flush() {
   return !failed_;
 }
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

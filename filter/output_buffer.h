@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/core_isa.h"
 #include "filter/filter.h"
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 
 class OutputBuffer {
  public:
@@ -66,4 +68,5 @@ class OutputBuffer {
   bool failed_ = false;
 };
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

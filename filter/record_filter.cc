@@ -10,6 +10,7 @@
 #include "filter/waypoint.h"
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 namespace {
 
 // Hands a composed line to the output buffer piece by piece, for a line too
@@ -190,7 +191,8 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
 
 }  // namespace
 
-FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+FilterResult runFilterInDefaultBlocks(ByteSource& source, ByteSink& sink,
+                                      const RunOptions& options) {
   return runFilterInBlocks(source, sink, options, {});
 }
 
@@ -206,4 +208,5 @@ FilterResult runFilterInBlocks(ByteSource& source, ByteSink& sink, const RunOpti
   }
 }
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

@@ -5,11 +5,13 @@
 
 #include <cstddef>
 
+#include "filter/core_isa.h"
 #include "filter/filter.h"
 #include "filter/line_reader.h"
 #include "filter/output_buffer.h"
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 
 struct BlockSizes {
   std::size_t read = LineReader::kBlockSize;
@@ -19,4 +21,10 @@ struct BlockSizes {
 FilterResult runFilterInBlocks(ByteSource& source, ByteSink& sink, const RunOptions& options,
                                const BlockSizes& blocks);
 
+// runFilter in this form of the core (filter/core_isa.h): the entry that
+// filter/run_filter.cc picks.
+FilterResult runFilterInDefaultBlocks(ByteSource& source, ByteSink& sink,
+                                      const RunOptions& options);
+
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

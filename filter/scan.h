@@ -3,8 +3,9 @@
 // trimming ask it where the line ends, spaces, digits and zeros are, and walk
 // the masks with ordinary bit operations.
 //
-// Two forms with the same results: SSE2 (every x86-64 has it, so the Windows
-// build runs on any of them) and a portable one of plain byte loops for other
+// Three forms with the same results: SSE2 (every x86-64 has it, so the Windows
+// build runs on any of them), AVX2 in the core's form for processors that have
+// it (filter/core_isa.h), and a portable one of plain byte loops for other
 // processors and the web build. DRAVNIK_PORTABLE_SCAN forces the portable form,
 // so that the whole test suite can run over it as well.
 #pragma once
@@ -14,12 +15,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "filter/core_isa.h"
+
 #if defined(__SSE2__) && !defined(DRAVNIK_PORTABLE_SCAN)
 #define DRAVNIK_SCAN_SSE2 1
 #include <emmintrin.h>
 #endif
+#if defined(DRAVNIK_CORE_AVX2)
+#include <immintrin.h>
+#endif
 
-namespace dravnik::scan {
+namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
+namespace scan {
 
 // Every routine may read up to kPadding bytes from the position it is given,
 // beyond the end of the text it looks at: whoever hands text to the filter's
@@ -99,7 +107,31 @@ inline NumberBytes numberBytes(const char* bytes) {
 }
 
 }  // namespace sse2
+#if defined(DRAVNIK_CORE_AVX2)
+namespace avx2 {
+
+// 64 bytes in two steps rather than four.
+inline Mask64 bytesEqualTo64(const char* bytes, char c) {
+  const __m256i wanted = _mm256_set1_epi8(c);
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+  const auto lowBits =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+  const auto highBits =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+  return Mask64{lowBits} | Mask64{highBits} << 32;
+}
+
+inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, '\n'); }
+inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, ' '); }
+// A number's 16 bytes take one SSE2 step as before.
+using sse2::numberBytes;
+
+}  // namespace avx2
+namespace fast = avx2;
+#else
 namespace fast = sse2;
+#endif
 #else
 namespace fast = portable;
 #endif
@@ -130,4 +162,6 @@ inline void copyShort(const char* from, std::size_t count, char* to) {
   }
 }
 
-}  // namespace dravnik::scan
+}  // namespace scan
+}  // namespace DRAVNIK_CORE_ISA
+}  // namespace dravnik

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-namespace dravnik::trim_detail {
+namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
+namespace trim_detail {
 
 NumberShape shapeOfLong(std::span<const char> text) {
   NumberShape shape;
@@ -18,4 +20,6 @@ NumberShape shapeOfLong(std::span<const char> text) {
   return shape;
 }
 
-}  // namespace dravnik::trim_detail
+}  // namespace trim_detail
+}  // namespace DRAVNIK_CORE_ISA
+}  // namespace dravnik

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <span>
 
+#include "filter/core_isa.h"
 #include "filter/scan.h"
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 
 namespace trim_detail {
 
@@ -128,4 +130,5 @@ inline std::span<char> trimCoordinate(std::span<char> field) {
   return field.first(shortenCoordinateInto(field, field.data()));
 }
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

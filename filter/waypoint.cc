@@ -11,6 +11,7 @@
 #include "filter/trim.h"
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 namespace {
 
 // What each field of the record becomes (the fields in their order, 1 to 7).
@@ -379,4 +380,5 @@ void WaypointPieces::composeHeld() {
   }
 }
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

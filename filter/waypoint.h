@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "filter/byte_block.h"
+#include "filter/core_isa.h"
 #include "filter/filter.h"
 #include "filter/scan.h"
 
 namespace dravnik {
+inline namespace DRAVNIK_CORE_ISA {
 
 inline constexpr std::size_t kWaypointFields = 7;
 
@@ -96,4 +98,5 @@ class WaypointPieces {
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
                                        std::span<char> composed);
 
+}  // namespace DRAVNIK_CORE_ISA
 }  // namespace dravnik

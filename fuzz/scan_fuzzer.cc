@@ -1,7 +1,9 @@
 // The two forms of the byte scanning (filter/scan.h) on the same bytes: the
 // vector form must give the portable form's masks, bit for bit, at every
-// position of any input. In a build with DRAVNIK_PORTABLE_SCAN both are the
-// portable form and the target checks only that the masks stay in the bytes.
+// position of any input. The vector form is SSE2 here and AVX2 in the twin
+// scan_fuzzer_avx2 (fuzz/CMakeLists.txt). In a build with
+// DRAVNIK_PORTABLE_SCAN both are the portable form and the target checks
+// only that the masks stay in the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,0 +1,35 @@
+#include "filter/filter.h"
+#include "filter/record_filter.h"
+
+#if defined(DRAVNIK_WITH_AVX2_CORE)
+namespace dravnik::isa_avx2 {
+// The same entry in the core's AVX2 form (filter/core_isa.h), whose headers
+// this file cannot include beside the others.
+FilterResult runFilterInDefaultBlocks(ByteSource& source, ByteSink& sink,
+                                      const RunOptions& options);
+}  // namespace dravnik::isa_avx2
+#endif
+
+namespace dravnik {
+namespace {
+
+#if defined(DRAVNIK_WITH_AVX2_CORE)
+// Asked once: the answer cannot change while the program runs. The checks
+// include that the system saves the AVX registers.
+bool processorHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  return has;
+}
+#endif
+
+}  // namespace
+
+FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+#if defined(DRAVNIK_WITH_AVX2_CORE)
+  if (processorHasAvx2()) return isa_avx2::runFilterInDefaultBlocks(source, sink, options);
+#endif
+  return isa_baseline::runFilterInDefaultBlocks(source, sink, options);
+}
+
+}  // namespace dravnik
