@@ -77,14 +77,31 @@ inline NumberBytes numberBytes(const char* bytes) {
 }  // namespace portable
 
 #if defined(DRAVNIK_SCAN_SSE2)
+// Copies of each byte the vector forms compare with, defined in scan.cc out of
+// the compiler's sight: it then takes them from memory as an operand of the
+// comparison. Seeing their values, GCC 12 builds each one afresh wherever it
+// is used, three instructions with AVX2.
+struct alignas(32) ByteCopies {
+  char bytes[32];
+};
+extern const ByteCopies kLineFeedCopies;
+extern const ByteCopies kSpaceCopies;
+extern const ByteCopies kZeroCopies;
+extern const ByteCopies kDigitShiftCopies;  // 0x80 - '0': the digits become the smallest bytes
+extern const ByteCopies kDigitLimitCopies;  // 0x80 + 10, the first byte above them
+
 namespace sse2 {
 
 inline __m128i load16(const char* bytes) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-inline Mask64 bytesEqualTo64(const char* bytes, char c) {
-  const __m128i wanted = _mm_set1_epi8(c);
+inline __m128i copies16(const ByteCopies& copies) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(copies.bytes));
+}
+
+inline Mask64 bytesEqualTo64(const char* bytes, const ByteCopies& copies) {
+  const __m128i wanted = copies16(copies);
   Mask64 mask = 0;
   for (std::size_t i = 0; i < kWideStep / kNarrowStep; ++i) {
     const __m128i equal = _mm_cmpeq_epi8(load16(bytes + kNarrowStep * i), wanted);
@@ -93,15 +110,15 @@ inline Mask64 bytesEqualTo64(const char* bytes, char c) {
   return mask;
 }
 
-inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, '\n'); }
-inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, ' '); }
+inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, kLineFeedCopies); }
+inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, kSpaceCopies); }
 
 inline NumberBytes numberBytes(const char* bytes) {
   const __m128i chunk = load16(bytes);
   // Shifted so that the digits become the ten smallest signed bytes.
-  const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
-  const __m128i digits = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-  const __m128i zeros = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('0'));
+  const __m128i shifted = _mm_add_epi8(chunk, copies16(kDigitShiftCopies));
+  const __m128i digits = _mm_cmplt_epi8(shifted, copies16(kDigitLimitCopies));
+  const __m128i zeros = _mm_cmpeq_epi8(chunk, copies16(kZeroCopies));
   return {static_cast<Mask16>(~_mm_movemask_epi8(digits)) & 0xFFFFu,
           static_cast<Mask16>(_mm_movemask_epi8(zeros))};
 }
@@ -111,8 +128,8 @@ inline NumberBytes numberBytes(const char* bytes) {
 namespace avx2 {
 
 // 64 bytes in two steps rather than four.
-inline Mask64 bytesEqualTo64(const char* bytes, char c) {
-  const __m256i wanted = _mm256_set1_epi8(c);
+inline Mask64 bytesEqualTo64(const char* bytes, const ByteCopies& copies) {
+  const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(copies.bytes));
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
   const auto lowBits =
@@ -122,8 +139,8 @@ inline Mask64 bytesEqualTo64(const char* bytes, char c) {
   return Mask64{lowBits} | Mask64{highBits} << 32;
 }
 
-inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, '\n'); }
-inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, ' '); }
+inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, kLineFeedCopies); }
+inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, kSpaceCopies); }
 // A number's 16 bytes take one SSE2 step as before.
 using sse2::numberBytes;
 
