@@ -1,3 +1,5 @@
+#include "filter/record_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -11,6 +13,13 @@ namespace {
 
 using testing::MemorySink;
 using testing::MemorySource;
+
+// runFilter in the form of the core this test is built for (filter/core_isa.h):
+// runFilter itself takes the AVX2 form wherever the processor has it, so
+// that the other form would go untested there.
+FilterResult runFilterHere(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+  return runFilterInDefaultBlocks(source, sink, options);
+}
 
 RunOptions maximal() {
   RunOptions options;
@@ -46,7 +55,7 @@ struct FilterCase {
 std::size_t expectFiltered(const FilterCase& c, std::size_t piece) {
   MemorySource source(c.input, piece);
   MemorySink sink;
-  const FilterResult result = runFilter(source, sink, c.options);
+  const FilterResult result = runFilterHere(source, sink, c.options);
   EXPECT_EQ(result.status, FilterStatus::completed) << c.what;
   // Not EXPECT_EQ: some outputs are megabytes long.
   EXPECT_TRUE(sink.written == c.expected) << c.what << ", pieces of " << piece;
@@ -127,7 +136,7 @@ TEST(RunFilter, LongLinesAreOneRecord) {
       description + "\r\nw  sym\r\n" + kWaypoint;
   MemorySource source(input);
   MemorySink sink;
-  const FilterResult result = runFilter(source, sink, maximal());
+  const FilterResult result = runFilterHere(source, sink, maximal());
   EXPECT_EQ(result.status, FilterStatus::completed);
   EXPECT_EQ(sink.written,
             "W  a b 1\xB0N 2\xB0"
@@ -144,7 +153,7 @@ TEST(RunFilter, DroppingDescriptionOfLongLineLeavesNoStrayLine) {
       std::string(1000, 'z') + "\r\n";
   MemorySource source(input);
   MemorySink sink;
-  runFilter(source, sink, options);
+  runFilterHere(source, sink, options);
   EXPECT_EQ(sink.written,
             "W  a b 1\xB0N 2\xB0"
             "E D T 3\r\n");
@@ -247,7 +256,7 @@ TEST(RunFilter, ReadFailureIsReported) {
     for (const std::size_t piece : {std::size_t{1}, MemorySource::kNever}) {
       MemorySource source(input, piece, c.failAfter);
       MemorySink sink;
-      const FilterResult result = runFilter(source, sink, {});
+      const FilterResult result = runFilterHere(source, sink, {});
       EXPECT_EQ(result.status, FilterStatus::readFailed) << "failing after " << c.failAfter;
       EXPECT_EQ(result.counts.charsRead, c.charsRead) << "failing after " << c.failAfter;
     }
@@ -259,7 +268,7 @@ TEST(RunFilter, LineBeyondTheMemoryIsAReadFailure) {
     Result read(std::span<char>) override { throw std::bad_alloc(); }
   } source;
   MemorySink sink;
-  EXPECT_EQ(runFilter(source, sink, {}).status, FilterStatus::readFailed);
+  EXPECT_EQ(runFilterHere(source, sink, {}).status, FilterStatus::readFailed);
 }
 
 TEST(RunFilter, WriteFailureStopsAtOnce) {
@@ -267,7 +276,7 @@ TEST(RunFilter, WriteFailureStopsAtOnce) {
   for (int i = 0; i < 50000; ++i) input += kWaypoint;
   MemorySource source(input, 4096);
   MemorySink sink(0);
-  const FilterResult result = runFilter(source, sink, {});
+  const FilterResult result = runFilterHere(source, sink, {});
   EXPECT_EQ(result.status, FilterStatus::writeFailed);
   EXPECT_EQ(sink.writeCalls, 1);
   EXPECT_LT(source.bytesDelivered(), input.size());
@@ -276,7 +285,7 @@ TEST(RunFilter, WriteFailureStopsAtOnce) {
 TEST(RunFilter, WriteFailureAtTheLastFlushIsReported) {
   MemorySource source(kWaypoint);
   MemorySink sink(10);
-  EXPECT_EQ(runFilter(source, sink, {}).status, FilterStatus::writeFailed);
+  EXPECT_EQ(runFilterHere(source, sink, {}).status, FilterStatus::writeFailed);
 }
 
 TEST(CompressionPercent, TruncatedWholePercent) {
