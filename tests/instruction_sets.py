@@ -5,7 +5,11 @@ than that. This test reads the program's machine code and checks that every
 function using AVX, BMI1/2 or POPCNT belongs to that form, and that the form
 is really there: the waypoint rewriting in both forms, only one with AVX2.
 
-Usage: instruction_sets.py OBJDUMP PROGRAM
+With --windows it also checks that no 32-byte register is spilled to the
+stack with an aligned move: Windows keeps the stack aligned to 16 bytes only,
+and GCC cannot realign it there, so such a move would fault.
+
+Usage: instruction_sets.py [--windows] OBJDUMP PROGRAM
 """
 
 import re
@@ -19,31 +23,41 @@ BEYOND_BASELINE = re.compile(
     r"\t(v[a-z0-9]+|andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|popcnt)\b"
 )
 FUNCTION = re.compile(r"^[0-9a-f]+ <(.*)>:$")
+ALIGNED_STACK_YMM = re.compile(r"\tvmov(dqa|aps|apd|ntdq)\s.*%ymm.*\(%r[sb]p\)|\tvmov(dqa|aps|apd)\s.*\(%r[sb]p\),%ymm")
 AVX2_FORM = "::isa_avx2::"
 
 
-def functions_beyond_baseline(objdump: str, program: str) -> tuple[set[str], set[str]]:
-    """All functions, and those using instructions beyond the baseline."""
+def read_functions(objdump: str, program: str) -> tuple[set[str], set[str], set[str]]:
+    """All functions, those using instructions beyond the baseline, and those
+    moving a 32-byte register to or from the stack with an aligned move."""
     listing = subprocess.run(
         [objdump, "-d", "-C", "--no-show-raw-insn", program],
         check=True, capture_output=True, text=True,
     ).stdout
-    every, beyond = set(), set()
+    every, beyond, aligned_stack = set(), set(), set()
     function = ""
     for line in listing.splitlines():
         match = FUNCTION.match(line)
         if match:
             function = match.group(1)
             every.add(function)
-        elif BEYOND_BASELINE.search(line):
+            continue
+        if BEYOND_BASELINE.search(line):
             beyond.add(function)
-    return every, beyond
+        if ALIGNED_STACK_YMM.search(line):
+            aligned_stack.add(function)
+    return every, beyond, aligned_stack
 
 
 def main() -> int:
-    objdump, program = sys.argv[1:3]
-    every, beyond = functions_beyond_baseline(objdump, program)
+    arguments = sys.argv[1:]
+    windows = arguments[:1] == ["--windows"]
+    objdump, program = arguments[1:3] if windows else arguments[:2]
+    every, beyond, aligned_stack = read_functions(objdump, program)
     failures = []
+    if windows and aligned_stack:
+        failures.append("aligned 32-byte moves on the stack, which Windows does not align:\n  "
+                        + "\n  ".join(sorted(aligned_stack)))
     stray = sorted(name for name in beyond if AVX2_FORM not in name)
     if stray:
         failures.append("instructions beyond x86-64 outside the AVX2 form:\n  " + "\n  ".join(stray))
