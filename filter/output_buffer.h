@@ -50,6 +50,17 @@ class OutputBuffer {
     }
     used_ += length + lineEnds;
   }
+  // A whole line in its in-memory form: its one '\n', if any, is its last
+  // byte. Spares put() the search for line ends.
+  void putLine(std::string_view line) {
+    const std::span<char> room = roomForLine(line.size());
+    if (room.empty()) {
+      put(line);
+      return;
+    }
+    std::memcpy(room.data(), line.data(), line.size());
+    commitLine(line.size());
+  }
   // Hands everything held to the sink; false once any write has failed.
   bool flush();
   bool failed() const { return failed_; }

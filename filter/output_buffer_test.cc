@@ -47,6 +47,29 @@ TEST(OutputBuffer, WritesEveryLineEndAsCrLfAcrossBlocks) {
   }
 }
 
+// Whole lines, as the filter copies them: those that fit a block go in
+// whole, longer ones through put(). Lines mixed with pieces, so that each
+// way follows the other's output in order.
+TEST(OutputBuffer, WholeLinesLikePieces) {
+  const std::vector<std::string> lines = {
+      "ab\n", "c", "\n", std::string(5, 'x') + "\n", "yz", "w\n", std::string(40, 'v') + "\n"};
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  for (const std::size_t block : {std::size_t{2}, std::size_t{7}, std::size_t{1000}}) {
+    MemorySink sink;
+    OutputBuffer output(sink, block);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i % 2 == 0) {
+        output.putLine(lines[i]);
+      } else {
+        output.put(lines[i]);
+      }
+    }
+    EXPECT_TRUE(output.flush());
+    EXPECT_EQ(sink.written, withCrLf(all)) << "block " << block;
+  }
+}
+
 TEST(OutputBuffer, NothingMoreAfterAFailedWrite) {
   MemorySink sink(10);
   OutputBuffer output(sink, 8);
@@ -56,6 +79,7 @@ TEST(OutputBuffer, NothingMoreAfterAFailedWrite) {
   EXPECT_TRUE(output.failed());
   const int callsAfterFailure = sink.writeCalls;
   output.put(std::string(100, 'z'));
+  output.putLine("line\n");
   EXPECT_FALSE(output.flush());
   EXPECT_EQ(sink.writeCalls, callsAfterFailure);
 }

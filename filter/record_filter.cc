@@ -33,27 +33,34 @@ class PieceWriter : public ComposedLineSink {
 class RecordFilter {
  public:
   RecordFilter(const RunOptions& options, OutputBuffer& output)
-      : options_(options), output_(output) {}
+      : options_(options), output_(output), keepsWholeRecords_(keepsWholeRecords(options)) {}
 
   // Writes what stands for line in the output; returns its length in
   // characters (a line end counting as one), 0 when it is left out.
   std::size_t pass(std::span<char> line) {
     const std::string_view text(line.data(), line.size());
-    if (text.size() < 2 || text[1] != ' ' || !rewriteEnabled_) return copy(text);
-    switch (text[0]) {
-      case 'G':
-        rewriteEnabled_ = datumIsWgs(text);
-        return copy(text);
-      case 'U':
-        rewriteEnabled_ = unitIsDegrees(text);
-        return copy(text);
-      case 'W':
-        return writeWaypoint(line);
-      case 'w':
-        return options_.dropSymbolLines ? 0 : copy(text);
-      default:
-        return copy(text);
+    if (text.size() >= 2 && text[1] == ' ' && rewriteEnabled_) {
+      switch (text[0]) {
+        case 'G':
+          rewriteEnabled_ = datumIsWgs(text);
+          break;
+        case 'U':
+          rewriteEnabled_ = unitIsDegrees(text);
+          break;
+        case 'W':
+          if (const std::size_t written = writeWaypoint(line); written != kNotComposed) {
+            return written;
+          }
+          break;
+        case 'w':
+          if (options_.dropSymbolLines) return 0;
+          break;
+        default:
+          break;
+      }
     }
+    output_.putLine(text);
+    return text.size();
   }
 
   // A line longer than a block, of which line shows the start
@@ -119,16 +126,17 @@ class RecordFilter {
   void startWaypointPieces() { waypointPieces_.emplace(options_, pieceWriter_); }
 
   // Composed straight into the output block, which saves copying the line
-  // once more; a line too long for a block goes out in parts.
+  // once more; a line too long for a block goes out in parts. Returns the
+  // length written, or kNotComposed when the line goes out as it stands.
   std::size_t writeWaypoint(std::span<char> line) {
+    if (keepsWholeRecords_ && spacingIsComposed(line)) return kNotComposed;
     const std::span<char> room = output_.roomForLine(composedCapacity(line.size()));
     if (room.empty()) {
       startWaypointPieces();
       return passPiece(line) + endPieces();
     }
     const std::size_t length = composeWaypointRecord(line, options_, room);
-    if (length == kNotComposed) return copy({line.data(), line.size()});
-    output_.commitLine(length);
+    if (length != kNotComposed) output_.commitLine(length);
     return length;
   }
 
@@ -136,6 +144,7 @@ class RecordFilter {
   OutputBuffer& output_;
   PieceWriter pieceWriter_{output_};
   std::optional<WaypointPieces> waypointPieces_;
+  const bool keepsWholeRecords_;
   bool rewriteEnabled_ = true;
   bool dropPieces_ = false;
 };

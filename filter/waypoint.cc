@@ -251,6 +251,39 @@ std::size_t composeWaypointRecord(std::span<char> line, const RunOptions& option
   return length;
 }
 
+bool keepsWholeRecords(const RunOptions& options) {
+  return !options.dropComment && std::ranges::none_of(kFieldRules, [&options](FieldRule rule) {
+    return changes(rule, options);
+  });
+}
+
+bool spacingIsComposed(std::span<const char> line) {
+  if (line.size() > kQuickTestLength) return false;
+  // The spaces of the record's two windows, every byte from its end on
+  // counted as one: a field that runs to the end ends there, and the end
+  // makes a pair of spaces.
+  const scan::Mask64 low = scan::spaces(line.data()) | ~scan::firstBits(line.size());
+  const scan::Mask64 high = line.size() > scan::kWideStep
+                                ? scan::spaces(line.data() + scan::kWideStep) |
+                                      ~scan::firstBits(line.size() - scan::kWideStep)
+                                : ~scan::Mask64{0};
+  // "W", two spaces, then the first field.
+  constexpr scan::Mask64 kStart = 0b0110;
+  if ((low & 0b1111) != kStart) return false;
+  // A space after a space ends the single spacing: a wider gap, an empty
+  // field or the record's end. The seven fields must have ended before it,
+  // each at one of the spaces counted here.
+  const scan::Mask64 lowSpaces = low & ~scan::Mask64{0b111};
+  const scan::Mask64 lowPairs = lowSpaces & lowSpaces << 1;
+  const scan::Mask64 highPairs = high & (high << 1 | lowSpaces >> (scan::kWideStep - 1));
+  const auto lowSingle = static_cast<std::size_t>(std::countr_zero(lowPairs));
+  const std::size_t highSingle =
+      lowPairs != 0 ? 0 : static_cast<std::size_t>(std::countr_zero(highPairs));
+  const auto fieldEnds = std::popcount(lowSpaces & scan::firstBits(lowSingle)) +
+                         std::popcount(high & scan::firstBits(highSingle));
+  return static_cast<std::size_t>(fieldEnds) >= kWaypointFields;
+}
+
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
                                        std::span<char> composed) {
   const std::size_t length = composeWaypointRecord(line, options, composed);

@@ -41,6 +41,19 @@ inline constexpr std::size_t kNotComposed = static_cast<std::size_t>(-1);
 std::size_t composeWaypointRecord(std::span<char> line, const RunOptions& options,
                                   std::span<char> composed);
 
+// Records up to this long get the quick test below.
+inline constexpr std::size_t kQuickTestLength = 2 * scan::kWideStep;
+
+// Whether the options leave every field and the description as they are:
+// then a record whose spacing is the composed one comes out as it went in,
+// and may be copied rather than composed.
+bool keepsWholeRecords(const RunOptions& options);
+
+// Whether the record's spacing is the composed one: "W", two spaces, then
+// seven fields one space apart. A quick test of a few bit operations, false
+// for records longer than kQuickTestLength.
+bool spacingIsComposed(std::span<const char> line);
+
 // Takes the composed line of a WaypointPieces, in parts.
 class ComposedLineSink {
  public:

@@ -124,6 +124,50 @@ TEST(RewriteWaypointRecord, ComposedLineFitsItsCapacityExactly) {
   EXPECT_EQ(result.size() + scan::kPadding, composed.size());
 }
 
+TEST(SpacingIsComposed, TellsRecordsTheRewritingLeavesAsTheyAre) {
+  // The fields of 60 bytes up to the first space: the second window of
+  // the scanning begins 4 bytes into the second field.
+  const std::string name(57, 'n');
+  const struct {
+    const char* what;
+    std::string line;
+    bool composed;
+  } cases[] = {
+      {"a record in the composed form", kRecord, true},
+      {"the altitude ends the line", "W  a b c d e f 12.50\n", true},
+      {"no line end", "W  a b c d e f g", true},
+      {"a wider gap before the description", "W  a b c d e f g   desc\n", true},
+      {"an empty description", "W  a b c d e f g \n", true},
+      {"a line end after a space is a seventh field", "W  a b c d e f \n", true},
+      {"fields across the two windows", "W  " + name + " b c d e f g h\n", true},
+      {"one space after W", "W a b c d e f g h\n", false},
+      {"three spaces after W", "W   a b c d e f g\n", false},
+      {"two spaces between fields", "W  a b c d  e f g\n", false},
+      {"two spaces between fields in the second window", "W  " + name + " b c d  e f g\n", false},
+      {"two spaces where the windows meet", "W  " + name + "b  c d e f g h\n", false},
+      {"six fields", "W  a b c d e f\n", false},
+      {"six fields and spaces", "W  a b c d e f   ", false},
+      {"just W and two spaces", "W  ", false},
+      {"longer than the quick test", "W  a b c d e f g " + std::string(kQuickTestLength, 'x'),
+       false},
+  };
+  for (const auto& c : cases) {
+    testing::PaddedText line(c.line);
+    EXPECT_EQ(spacingIsComposed(line.text()), c.composed) << c.what;
+    if (c.composed) {
+      EXPECT_EQ(rewritten(c.line, kNone), c.line) << c.what;
+    }
+  }
+}
+
+TEST(SpacingIsComposed, OnlyWhereTheOptionsKeepWholeRecords) {
+  EXPECT_TRUE(keepsWholeRecords(kNone));
+  for (const RunOptions& options :
+       {kMaximal, kMaximalNoComment, kDateTime, kDateOnly, kTimeOnly, kTrim, kNoComment}) {
+    EXPECT_FALSE(keepsWholeRecords(options));
+  }
+}
+
 // The rewriting restated with strings, as a reference for the code, which
 // copies fields many bytes at a time. Its trimming is restated as well, so
 // that a fault in the trimming cannot hide in the expectation.
@@ -157,6 +201,7 @@ TEST(RewriteWaypointRecord, AgreesWithReferenceOnFieldsOfEveryLength) {
   const std::string bytes = "ab09.-\t\xBA";
   const RunOptions optionSets[] = {kNone,     kMaximal, kMaximalNoComment, kDateTime, kDateOnly,
                                    kTimeOnly, kTrim};
+  int composedSpacing = 0;
   for (int n = 0; n < 50000; ++n) {
     std::string text = "W";
     text.append(1 + below(3), ' ');
@@ -184,7 +229,14 @@ TEST(RewriteWaypointRecord, AgreesWithReferenceOnFieldsOfEveryLength) {
                 referenceRewrite(text, options))
           << text;
     }
+    // Such a record is copied rather than composed where the options keep it.
+    testing::PaddedText line(text);
+    if (spacingIsComposed(line.text())) {
+      ++composedSpacing;
+      ASSERT_EQ(referenceRewrite(text, kNone), text) << text;
+    }
   }
+  EXPECT_GT(composedSpacing, 100);
 }
 
 }  // namespace
