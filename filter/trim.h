@@ -2,6 +2,10 @@
 // a field and never change its value.
 // They may read up to scan::kPadding bytes past the field's end (filter/scan.h),
 // which the caller keeps readable.
+// The routines a short number goes through are always inlined: composing a
+// record has them at each number field in each of its two ways of finding
+// the fields, the compiler then stops inlining them, and a call costs about
+// as much as their own work.
 #pragma once
 
 #include <bit>
@@ -29,7 +33,7 @@ struct NumberShape {
 // look past the text's end. Masks rather than a loop over the bytes, whose
 // exits depend on the digits and are hard to predict: such a loop made
 // trimming a third of the time of a whole run.
-inline NumberShape shapeOfShort(std::span<const char> text) {
+[[gnu::always_inline]] inline NumberShape shapeOfShort(std::span<const char> text) {
   const auto inText = static_cast<scan::Mask16>(scan::firstBits(text.size()));
   const scan::NumberBytes bytes = scan::numberBytes(text.data());
   const scan::Mask16 nonDigits = bytes.nonDigits & inText;
@@ -54,7 +58,7 @@ struct KeptNumber {
 // The trimming proper; a number that ends in neither '0' nor a point keeps
 // its length. Inline, as every short number goes through it. It only reads
 // the field.
-inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
+[[gnu::always_inline]] inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
   const std::size_t signLength = field[0] == '+' || field[0] == '-' ? 1 : 0;
   const std::span<const char> unsignedPart = field.subspan(signLength);
   // A plain decimal number: besides the sign, one point and at least one digit.
@@ -91,7 +95,8 @@ inline bool isAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20)
 // bytes to out, which already holds a copy of field (or is field itself);
 // it returns the shortened length. The reading from field rather than from
 // the copy spares the processor waiting for the copy's stores.
-inline std::size_t shortenNumberInto(std::span<const char> field, char* out) {
+[[gnu::always_inline]] inline std::size_t shortenNumberInto(std::span<const char> field,
+                                                            char* out) {
   if (field.empty()) return 0;
   // A short number goes through the trimming whatever its last byte: a test
   // of that byte is a branch the digits decide, and mispredicted often.
@@ -110,7 +115,8 @@ inline std::size_t shortenNumberInto(std::span<const char> field, char* out) {
 // than three bytes, a digit second-last (no degree byte), or a last byte that
 // is no ASCII letter ("47.5", "1e5", or "47.0\xBAN" followed by a tab).
 // Reads and writes as shortenNumberInto.
-inline std::size_t shortenCoordinateInto(std::span<const char> field, char* out) {
+[[gnu::always_inline]] inline std::size_t shortenCoordinateInto(std::span<const char> field,
+                                                                char* out) {
   if (field.size() < 3 || trim_detail::isDigit(field[field.size() - 2]) ||
       !trim_detail::isAsciiLetter(field.back())) {
     return field.size();

@@ -46,7 +46,8 @@ constexpr bool changes(FieldRule rule, const RunOptions& options) {
 // copy of the field (or is the field itself), and returns its length. A
 // template, so that each field's rule is settled when compiling.
 template <FieldRule kRule>
-std::size_t shortenInto(std::span<const char> field, char* out, const RunOptions& options) {
+[[gnu::always_inline]] inline std::size_t shortenInto(std::span<const char> field, char* out,
+                                                      const RunOptions& options) {
   if (!changes(kRule, options)) return field.size();
   if constexpr (kRule == FieldRule::coordinate) {
     return shortenCoordinateInto(field, out);
@@ -155,10 +156,75 @@ class FieldFinder {
   scan::Mask64 ends_ = 0;
 };
 
+// The spaces of a record of up to kQuickTestLength bytes, in its two
+// windows, every byte from its end on counted as one: a field that runs to
+// the end ends there, and the end makes a pair of spaces.
+struct RecordSpaces {
+  scan::Mask64 low = 0;
+  scan::Mask64 high = 0;
+};
+
+RecordSpaces spacesOf(std::span<const char> line) {
+  RecordSpaces spaces;
+  spaces.low = scan::spaces(line.data()) | ~scan::firstBits(line.size());
+  spaces.high = line.size() > scan::kWideStep ? scan::spaces(line.data() + scan::kWideStep) |
+                                                    ~scan::firstBits(line.size() - scan::kWideStep)
+                                              : ~scan::Mask64{0};
+  return spaces;
+}
+
+// The bits from the first field's first byte on: "W" and two spaces before it.
+constexpr scan::Mask64 kFromFirstField = ~scan::Mask64{0b111};
+
+// Whether the record is "W", two spaces, then seven fields one space apart.
+bool singleSpaced(const RecordSpaces& spaces) {
+  constexpr scan::Mask64 kStart = 0b0110;
+  if ((spaces.low & 0b1111) != kStart) return false;
+  // A space after a space ends the single spacing: a wider gap, an empty
+  // field or the record's end. The seven fields must have ended before it,
+  // each at one of the spaces counted here.
+  const scan::Mask64 low = spaces.low & kFromFirstField;
+  const scan::Mask64 lowPairs = low & low << 1;
+  const scan::Mask64 highPairs = spaces.high & (spaces.high << 1 | low >> (scan::kWideStep - 1));
+  const auto lowSingle = static_cast<std::size_t>(std::countr_zero(lowPairs));
+  const std::size_t highSingle =
+      lowPairs != 0 ? 0 : static_cast<std::size_t>(std::countr_zero(highPairs));
+  const auto fieldEnds = std::popcount(low & scan::firstBits(lowSingle)) +
+                         std::popcount(spaces.high & scan::firstBits(highSingle));
+  return static_cast<std::size_t>(fieldEnds) >= kWaypointFields;
+}
+
+// The fields of a record that singleSpaced() accepts: each ends at the next
+// space, or at the record's end, and the next begins one byte later. Most
+// records are such, and this costs them a third of what FieldFinder does.
+class SingleSpacedFields {
+ public:
+  explicit SingleSpacedFields(const RecordSpaces& spaces)
+      : spaces_(spaces.low & kFromFirstField), later_(spaces.high) {}
+
+  bool next(std::size_t& begin, std::size_t& end) {
+    begin = end_ + 1;
+    if (spaces_ == 0) {
+      spaces_ = later_;
+      base_ = scan::kWideStep;
+    }
+    end = base_ + static_cast<std::size_t>(std::countr_zero(spaces_));
+    spaces_ &= spaces_ - 1;
+    end_ = end;
+    return true;
+  }
+
+ private:
+  scan::Mask64 spaces_;
+  scan::Mask64 later_;
+  std::size_t base_ = 0;
+  std::size_t end_ = 2;  // the second space after "W"
+};
+
 // The fields from the kIndex'th on, each with its index known when
 // compiling; end is where the last field found ended.
-template <std::size_t kIndex, typename Visit>
-[[gnu::always_inline]] inline bool walkFieldsFrom(std::span<char> line, FieldFinder& fields,
+template <std::size_t kIndex, typename Fields, typename Visit>
+[[gnu::always_inline]] inline bool walkFieldsFrom(std::span<char> line, Fields& fields,
                                                   std::size_t& end, Visit& visit) {
   if constexpr (kIndex == kWaypointFields) {
     return true;
@@ -179,8 +245,16 @@ template <std::size_t kIndex, typename Visit>
 // callers, so that their writers stay in registers.
 template <typename Visit>
 [[gnu::always_inline]] inline std::size_t walkFields(std::span<char> line, Visit&& visit) {
-  FieldFinder fields(line);
   std::size_t end = 0;
+  if (line.size() <= kQuickTestLength) {
+    const RecordSpaces spaces = spacesOf(line);
+    if (singleSpaced(spaces)) {
+      SingleSpacedFields fields(spaces);
+      walkFieldsFrom<0>(line, fields, end, visit);
+      return end;
+    }
+  }
+  FieldFinder fields(line);
   return walkFieldsFrom<0>(line, fields, end, visit) ? end : line.size() + 1;
 }
 
@@ -258,30 +332,7 @@ bool keepsWholeRecords(const RunOptions& options) {
 }
 
 bool spacingIsComposed(std::span<const char> line) {
-  if (line.size() > kQuickTestLength) return false;
-  // The spaces of the record's two windows, every byte from its end on
-  // counted as one: a field that runs to the end ends there, and the end
-  // makes a pair of spaces.
-  const scan::Mask64 low = scan::spaces(line.data()) | ~scan::firstBits(line.size());
-  const scan::Mask64 high = line.size() > scan::kWideStep
-                                ? scan::spaces(line.data() + scan::kWideStep) |
-                                      ~scan::firstBits(line.size() - scan::kWideStep)
-                                : ~scan::Mask64{0};
-  // "W", two spaces, then the first field.
-  constexpr scan::Mask64 kStart = 0b0110;
-  if ((low & 0b1111) != kStart) return false;
-  // A space after a space ends the single spacing: a wider gap, an empty
-  // field or the record's end. The seven fields must have ended before it,
-  // each at one of the spaces counted here.
-  const scan::Mask64 lowSpaces = low & ~scan::Mask64{0b111};
-  const scan::Mask64 lowPairs = lowSpaces & lowSpaces << 1;
-  const scan::Mask64 highPairs = high & (high << 1 | lowSpaces >> (scan::kWideStep - 1));
-  const auto lowSingle = static_cast<std::size_t>(std::countr_zero(lowPairs));
-  const std::size_t highSingle =
-      lowPairs != 0 ? 0 : static_cast<std::size_t>(std::countr_zero(highPairs));
-  const auto fieldEnds = std::popcount(lowSpaces & scan::firstBits(lowSingle)) +
-                         std::popcount(high & scan::firstBits(highSingle));
-  return static_cast<std::size_t>(fieldEnds) >= kWaypointFields;
+  return line.size() <= kQuickTestLength && singleSpaced(spacesOf(line));
 }
 
 std::string_view rewriteWaypointRecord(std::span<char> line, const RunOptions& options,
