@@ -25,4 +25,4 @@
 #include <utility>
 #include <vector>
 
-#pragma GCC target("avx2,bmi,bmi2,popcnt")
+#pragma GCC target("avx2,bmi,bmi2,lzcnt,popcnt")

@@ -37,18 +37,18 @@ class OutputBuffer {
   // composed waypoint line); those are widened to CR LF in place.
   void commitLine(std::size_t length) {
     char* const text = buffer_.data() + used_;
-    std::size_t lineEnds = 0;
-    while (lineEnds < kMostTrailingLineEnds && lineEnds < length &&
-           text[length - 1 - lineEnds] == '\n') {
-      ++lineEnds;
+    const bool lineEnd = length >= 1 && text[length - 1] == '\n';
+    const bool twoLineEnds = lineEnd && length >= 2 && text[length - 2] == '\n';
+    assert(std::memchr(text, '\n', length - lineEnd - twoLineEnds) == nullptr);
+    if (twoLineEnds) {
+      std::memcpy(text + length - 2, "\r\n\r\n", 4);
+      used_ += length + 2;
+    } else if (lineEnd) {
+      std::memcpy(text + length - 1, "\r\n", 2);
+      used_ += length + 1;
+    } else {
+      used_ += length;
     }
-    assert(std::memchr(text, '\n', length - lineEnds) == nullptr);
-    char* out = text + length + lineEnds;
-    for (std::size_t i = 0; i < lineEnds; ++i) {
-      *--out = '\n';
-      *--out = '\r';
-    }
-    used_ += length + lineEnds;
   }
   // A whole line in its in-memory form: its one '\n', if any, is its last
   // byte. Spares put() the search for line ends.

@@ -2,8 +2,8 @@
 """The program must run on any x86-64: only the core's AVX2 form, in the
 namespace isa_avx2 (filter/core_isa.h), may hold instructions that need more
 than that. This test reads the program's machine code and checks that every
-function using AVX, BMI1/2 or POPCNT belongs to that form, and that the form
-is really there: the waypoint rewriting in both forms, only one with AVX2.
+function using AVX, BMI1/2, LZCNT or POPCNT belongs to that form, and that the
+form is really there: the waypoint rewriting in both forms, only one with AVX2.
 
 With --windows it also checks that no 32-byte register is spilled to the
 stack with an aligned move: Windows keeps the stack aligned to 16 bytes only,
@@ -16,11 +16,12 @@ import re
 import subprocess
 import sys
 
-# Instructions that a processor without AVX2, BMI1/2 and POPCNT cannot run.
-# tzcnt and lzcnt are left out: their encodings run as bsf and bsr there, and
-# compilers use them so for any x86-64.
+# Instructions that a processor without AVX2, BMI1/2, LZCNT and POPCNT cannot
+# run. tzcnt is left out: its encoding runs as bsf there, with the same result
+# for any word but zero, and compilers use it so for any x86-64. lzcnt runs as
+# bsr there too, but gives another result.
 BEYOND_BASELINE = re.compile(
-    r"\t(v[a-z0-9]+|andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|popcnt)\b"
+    r"\t(v[a-z0-9]+|andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|lzcnt|pdep|pext|rorx|sarx|shlx|shrx|popcnt)\b"
 )
 FUNCTION = re.compile(r"^[0-9a-f]+ <(.*)>:$")
 ALIGNED_STACK_YMM = re.compile(r"\tvmov(dqa|aps|apd|ntdq)\s.*%ymm.*\(%r[sb]p\)|\tvmov(dqa|aps|apd)\s.*\(%r[sb]p\),%ymm")
