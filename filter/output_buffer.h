@@ -40,11 +40,12 @@ class OutputBuffer {
     const bool lineEnd = length >= 1 && text[length - 1] == '\n';
     const bool twoLineEnds = lineEnd && length >= 2 && text[length - 2] == '\n';
     assert(std::memchr(text, '\n', length - lineEnd - twoLineEnds) == nullptr);
+    static constexpr char kCrLfTwice[] = {'\r', '\n', '\r', '\n'};
     if (twoLineEnds) {
-      std::memcpy(text + length - 2, "\r\n\r\n", 4);
+      std::memcpy(text + length - 2, kCrLfTwice, 4);
       used_ += length + 2;
     } else if (lineEnd) {
-      std::memcpy(text + length - 1, "\r\n", 2);
+      std::memcpy(text + length - 1, kCrLfTwice, 2);
       used_ += length + 1;
     } else {
       used_ += length;

@@ -2,6 +2,10 @@
 #include "filter/record_filter.h"
 
 #if defined(DRAVNIK_WITH_AVX2_CORE)
+#include <cpuid.h>
+#endif
+
+#if defined(DRAVNIK_WITH_AVX2_CORE)
 namespace dravnik::isa_avx2 {
 // The same entry in the core's AVX2 form (filter/core_isa.h), whose headers
 // this file cannot include beside the others.
@@ -14,12 +18,22 @@ namespace dravnik {
 namespace {
 
 #if defined(DRAVNIK_WITH_AVX2_CORE)
+// LZCNT is asked of the processor itself: Clang's __builtin_cpu_supports
+// cannot name it.
+bool processorHasLzcnt() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT) != 0;
+}
+
 // Asked once: the answer cannot change while the program runs. The checks
 // include that the system saves the AVX registers.
 bool processorHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
-                          __builtin_cpu_supports("popcnt");
+                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+                          processorHasLzcnt();
   return has;
 }
 #endif

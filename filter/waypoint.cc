@@ -326,9 +326,9 @@ std::size_t composeWaypointRecord(std::span<char> line, const RunOptions& option
 }
 
 bool keepsWholeRecords(const RunOptions& options) {
-  return !options.dropComment && std::ranges::none_of(kFieldRules, [&options](FieldRule rule) {
-    return changes(rule, options);
-  });
+  return !options.dropComment &&
+         std::none_of(kFieldRules.begin(), kFieldRules.end(),
+                      [&options](FieldRule rule) { return changes(rule, options); });
 }
 
 bool spacingIsComposed(std::span<const char> line) {
