@@ -3,9 +3,7 @@
 
 #if defined(DRAVNIK_WITH_AVX2_CORE)
 #include <cpuid.h>
-#endif
 
-#if defined(DRAVNIK_WITH_AVX2_CORE)
 namespace dravnik::isa_avx2 {
 // The same entry in the core's AVX2 form (filter/core_isa.h), whose headers
 // this file cannot include beside the others.

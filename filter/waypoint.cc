@@ -196,7 +196,8 @@ bool singleSpaced(const RecordSpaces& spaces) {
 
 // The fields of a record that singleSpaced() accepts: each ends at the next
 // space, or at the record's end, and the next begins one byte later. Most
-// records are such, and this costs them a third of what FieldFinder does.
+// records are such; they are spared FieldFinder's second bit search per
+// field and its loading of windows on the way.
 class SingleSpacedFields {
  public:
   explicit SingleSpacedFields(const RecordSpaces& spaces)
