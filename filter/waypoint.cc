@@ -42,9 +42,17 @@ constexpr bool changes(FieldRule rule, const RunOptions& options) {
   return false;
 }
 
+// Whether the shortened form of a field of this rule, where the options
+// change it, owes nothing to the field's bytes: such a field is not copied
+// before it is shortened.
+constexpr bool replacesWholeField(FieldRule rule) {
+  return rule == FieldRule::date || rule == FieldRule::time;
+}
+
 // Writes the field's shortened form's changed bytes to out, which holds a
-// copy of the field (or is the field itself), and returns its length. A
-// template, so that each field's rule is settled when compiling.
+// copy of the field (or is the field itself; or anything, where the rule
+// replaces the whole field), and returns its length. A template, so that
+// each field's rule is settled when compiling.
 template <FieldRule kRule>
 [[gnu::always_inline]] inline std::size_t shortenInto(std::span<const char> field, char* out,
                                                       const RunOptions& options) {
@@ -277,10 +285,11 @@ class BlockWriter {
     }
     out_ += text.size();
   }
+  // copyFirst is false where the shortening writes every byte it keeps.
   template <typename Shorten>
-  void putField(std::span<const char> field, Shorten shorten) {
+  void putField(std::span<const char> field, bool copyFirst, Shorten shorten) {
     char* const copy = out_;
-    put(std::string_view(field.data(), field.size()));
+    if (copyFirst) put(std::string_view(field.data(), field.size()));
     out_ = copy + shorten(field, copy);
   }
   char* end() const { return out_; }
@@ -301,10 +310,12 @@ class BlockWriter {
   out.put('W');
   out.put(' ');
   const std::size_t rest = walkFields(line, [&](auto index, std::span<char> field) {
+    constexpr FieldRule kRule = kFieldRules[decltype(index)::value];
     out.put(' ');
-    out.putField(field, [&options](std::span<const char> bytes, char* copy) {
-      return shortenInto<kFieldRules[decltype(index)::value]>(bytes, copy, options);
-    });
+    out.putField(field, !(replacesWholeField(kRule) && changes(kRule, options)),
+                 [&options](std::span<const char> bytes, char* copy) {
+                   return shortenInto<kRule>(bytes, copy, options);
+                 });
   });
   if (rest > line.size()) return false;
   if (options.dropComment) {
