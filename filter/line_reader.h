@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "filter/byte_block.h"
@@ -49,15 +50,25 @@ class LineReader {
   // Hands visit(line) each line whose line end is in the buffer already, as
   // next() would give it with Status::line, until visit returns false; then
   // next() goes on. Inlined, with the reading's state in registers: most
-  // lines take this way.
-  template <typename Visit>
-  void forCompleteLines(Visit&& visit) {
-    if (inPieces_) return;
+  // lines take this way. Returns the characters of the lines taken, visited
+  // or left out.
+  //
+  // A line for which leftOut(its first byte) holds is not handed to visit.
+  // leftOut may read the line's second byte too, the line end of a line of
+  // one character. Lines left out here cost a test of their first bytes,
+  // and not a pass through visit.
+  template <typename LeftOut, typename Visit>
+  std::uint64_t forCompleteLines(LeftOut&& leftOut, Visit&& visit) {
+    if (inPieces_) return 0;
     Cursor at = at_;
+    std::uint64_t taken = 0;
     std::span<char> line;
-    while (takeCompleteLine(buffer_.data(), at, line) && visit(line)) {
+    while (takeCompleteLine(buffer_.data(), at, line)) {
+      taken += line.size();
+      if (!leftOut(line.data()) && !visit(line)) break;
     }
     at_ = at;
+    return taken;
   }
 
   // After Status::longLineStart: the whole line, as Status::line gives it

@@ -14,19 +14,22 @@ namespace {
 using testing::MemorySource;
 
 struct ReadOutcome {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines;  // all but those that start with '#'
+  std::size_t chars = 0;           // of all lines, those with '#' among them
   LineReader::Status last;
 };
 
+bool leftOut(const char* start) { return *start == '#'; }
+
 // Takes the lines both ways: the complete lines in a block through
-// forCompleteLines, which is stopped after every third line, and the others
-// through next().
+// forCompleteLines, which leaves out lines that start with '#' and is
+// stopped after every third line it hands on, and the others through next().
 ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
   LineReader reader(source, blockSize);
   ReadOutcome outcome;
   std::span<char> line;
   for (;;) {
-    reader.forCompleteLines([&outcome](std::span<char> whole) {
+    outcome.chars += reader.forCompleteLines(leftOut, [&outcome](std::span<char> whole) {
       outcome.lines.emplace_back(whole.data(), whole.size());
       return outcome.lines.size() % 3 != 0;
     });
@@ -34,7 +37,8 @@ ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
     if (outcome.last == LineReader::Status::longLineStart)
       outcome.last = reader.readWholeLine(line);
     if (outcome.last != LineReader::Status::line) break;
-    outcome.lines.emplace_back(line.data(), line.size());
+    outcome.chars += line.size();
+    if (line.empty() || !leftOut(line.data())) outcome.lines.emplace_back(line.data(), line.size());
   }
   return outcome;
 }
@@ -42,13 +46,20 @@ ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
 // Every case is read whole, byte by byte, and in pieces that straddle the
 // line ends, through a buffer that must grow and one that need not.
 void expectLines(const std::string& input, const std::vector<std::string>& expected) {
+  std::vector<std::string> kept;
+  std::size_t chars = 0;
+  for (const std::string& line : expected) {
+    chars += line.size();
+    if (line.empty() || !leftOut(line.data())) kept.push_back(line);
+  }
   for (const std::size_t piece :
        {std::size_t{1}, std::size_t{2}, std::size_t{5}, MemorySource::kNever}) {
     for (const std::size_t block : {std::size_t{2}, std::size_t{4}, LineReader::kBlockSize}) {
       MemorySource source(input, piece);
       const ReadOutcome outcome = readAll(source, block);
       EXPECT_EQ(outcome.last, LineReader::Status::ended);
-      EXPECT_EQ(outcome.lines, expected) << "piece " << piece << ", block " << block;
+      EXPECT_EQ(outcome.lines, kept) << "piece " << piece << ", block " << block;
+      EXPECT_EQ(outcome.chars, chars) << "piece " << piece << ", block " << block;
     }
   }
 }
@@ -57,6 +68,19 @@ TEST(LineReader, FoldsCrLfAndKeepsLoneCr) {
   expectLines("a\r\nb\nc\rd\r\n\r\n\n", {"a\n", "b\n", "c\rd\n", "\n", "\n"});
   expectLines("\r\r\n", {"\r\n"});
   expectLines("x\r", {"x\r"});
+}
+
+TEST(LineReader, LinesLeftOutAreCountedButNotHandedOn) {
+  expectLines("#a\r\nb\n#\r\n\n#\n#c", {"#a\n", "b\n", "#\n", "\n", "#\n", "#c"});
+  std::string input;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; ++i) {
+    std::string line(1, i % 3 == 0 ? 'x' : '#');
+    line.append(static_cast<std::size_t>(i), 'y');
+    input += line + "\r\n";
+    lines.push_back(line + "\n");
+  }
+  expectLines(input, lines);
 }
 
 TEST(LineReader, LastLineWithoutLineEnd) {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <span>
 #include <string_view>
-#include <vector>
 
+#include "filter/byte_block.h"
 #include "filter/core_isa.h"
 #include "filter/filter.h"
 
@@ -75,7 +75,8 @@ class OutputBuffer {
   bool makeRoomFor(std::size_t needed);
 
   ByteSink& sink_;
-  std::vector<char> buffer_;
+  // Not cleared when made: a short output touches only the pages it fills.
+  ByteBlock buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };

@@ -30,6 +30,10 @@ class PieceWriter : public ComposedLineSink {
   std::size_t written_ = 0;
 };
 
+// Whether a line, of which start is the first byte and which holds at
+// least two bytes with its line end, is a symbol record ("w" and a space).
+bool isSymbolRecord(const char* start) { return start[0] == 'w' && start[1] == ' '; }
+
 class RecordFilter {
  public:
   RecordFilter(const RunOptions& options, OutputBuffer& output)
@@ -62,6 +66,10 @@ class RecordFilter {
     output_.putLine(text);
     return text.size();
   }
+
+  // Whether pass() leaves out a symbol record: the options drop them, and
+  // no header record has stopped the rewriting.
+  bool dropsSymbolLines() const { return rewriteEnabled_ && options_.dropSymbolLines; }
 
   // A line longer than a block, of which line shows the start
   // (LineReader::Status::longLineStart). The line goes through in pieces,
@@ -149,6 +157,25 @@ class RecordFilter {
   bool dropPieces_ = false;
 };
 
+// The lines whose line end is in the reader's buffer already: most lines.
+// A function of its own, so that the compiler keeps its state in registers
+// rather than around the rarer ways of filterLines. False once a write has
+// failed; the counts are of no use then.
+[[gnu::noinline]] bool passCompleteLines(LineReader& reader, RecordFilter& records,
+                                         const OutputBuffer& output, FilterCounts& counts) {
+  bool writing = true;
+  std::uint64_t written = 0;
+  counts.charsRead += reader.forCompleteLines(
+      [&records](const char* start) { return isSymbolRecord(start) && records.dropsSymbolLines(); },
+      [&](std::span<char> whole) {
+        written += records.pass(whole);
+        writing = !output.failed();
+        return writing;
+      });
+  counts.charsWritten += written;
+  return writing;
+}
+
 FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options,
                          const BlockSizes& blocks) {
   LineReader reader(source, blocks.read);
@@ -165,12 +192,7 @@ FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& o
   };
   std::span<char> line;
   for (;;) {
-    bool writing = true;
-    reader.forCompleteLines([&](std::span<char> whole) {
-      writing = counted(whole.size(), records.pass(whole));
-      return writing;
-    });
-    if (!writing) break;
+    if (!passCompleteLines(reader, records, output, counts)) break;
     LineReader::Status status = reader.next(line);
     std::size_t written = 0;
     if (status == LineReader::Status::line) {
