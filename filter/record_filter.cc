@@ -46,10 +46,10 @@ class RecordFilter {
     if (text.size() >= 2 && text[1] == ' ' && rewriteEnabled_) {
       switch (text[0]) {
         case 'G':
-          rewriteEnabled_ = datumIsWgs(text);
+          setRewriting(datumIsWgs(text));
           break;
         case 'U':
-          rewriteEnabled_ = unitIsDegrees(text);
+          setRewriting(unitIsDegrees(text));
           break;
         case 'W':
           if (const std::size_t written = writeWaypoint(line); written != kNotComposed) {
@@ -69,7 +69,7 @@ class RecordFilter {
 
   // Whether pass() leaves out a symbol record: the options drop them, and
   // no header record has stopped the rewriting.
-  bool dropsSymbolLines() const { return rewriteEnabled_ && options_.dropSymbolLines; }
+  bool dropsSymbolLines() const { return dropsSymbolLines_; }
 
   // A line longer than a block, of which line shows the start
   // (LineReader::Status::longLineStart). The line goes through in pieces,
@@ -120,6 +120,11 @@ class RecordFilter {
     return text.size();
   }
 
+  void setRewriting(bool enabled) {
+    rewriteEnabled_ = enabled;
+    dropsSymbolLines_ = enabled && options_.dropSymbolLines;
+  }
+
   static bool firstFieldEndsWithin(std::string_view start) {
     const std::string_view field = firstField(start);
     return !field.empty() && field.data() + field.size() < start.data() + start.size();
@@ -154,6 +159,7 @@ class RecordFilter {
   std::optional<WaypointPieces> waypointPieces_;
   const bool keepsWholeRecords_;
   bool rewriteEnabled_ = true;
+  bool dropsSymbolLines_ = options_.dropSymbolLines;
   bool dropPieces_ = false;
 };
 
