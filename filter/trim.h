@@ -20,33 +20,47 @@ inline namespace DRAVNIK_CORE_ISA {
 
 namespace trim_detail {
 
-inline constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-// What the trimming needs to know of the bytes of a number.
+// What the trimming needs to know of the bytes of a number. A leading sign
+// is not counted among its non-digits.
 struct NumberShape {
-  std::size_t firstNonDigit = kNone;
-  bool severalNonDigits = false;
-  std::size_t end = 0;  // just after the last byte other than '0'; 0 when all are '0'
+  bool oneNonDigit = false;       // exactly one byte other than a digit
+  std::size_t firstNonDigit = 0;  // where it is, when there is one
+  std::size_t end = 0;            // just after the last byte other than '0'; 0 when all are '0'
 };
 
-// The shape of at most 16 bytes, from one step of the scanning, which may
-// look past the text's end. Masks rather than a loop over the bytes, whose
-// exits depend on the digits and are hard to predict: such a loop made
-// trimming a third of the time of a whole run.
-[[gnu::always_inline]] inline NumberShape shapeOfShort(std::span<const char> text) {
+inline bool isSign(char c) { return c == '+' || c == '-'; }
+
+// The bytes of a number from one step of the scanning: its non-digits
+// (without the sign, bit 0 when sign is 1) and its bytes other than '0', of
+// at most 16 bytes of text, which the step may look past.
+struct NumberBits {
+  scan::Mask16 nonDigits = 0;
+  scan::Mask16 nonZeros = 0;
+};
+
+[[gnu::always_inline]] inline NumberBits bitsOfStep(std::span<const char> text, scan::Mask16 sign) {
   const auto inText = static_cast<scan::Mask16>(scan::firstBits(text.size()));
   const scan::NumberBytes bytes = scan::numberBytes(text.data());
-  const scan::Mask16 nonDigits = bytes.nonDigits & inText;
-  const scan::Mask16 nonZeros = ~bytes.zeros & inText;
-  NumberShape shape;
-  if (nonDigits != 0) shape.firstNonDigit = static_cast<std::size_t>(std::countr_zero(nonDigits));
-  shape.severalNonDigits = (nonDigits & (nonDigits - 1)) != 0;
-  shape.end = static_cast<std::size_t>(std::bit_width(nonZeros));
-  return shape;
+  // The sign, when there is one, is the first non-digit; taken out as a bit,
+  // so that the step need not start after it.
+  return {static_cast<scan::Mask16>((bytes.nonDigits & inText) ^ sign),
+          static_cast<scan::Mask16>(~bytes.zeros & inText)};
 }
 
-// The same for text of any length, 16 bytes at a step.
-NumberShape shapeOfLong(std::span<const char> text);
+// The shape of a number of at most 16 bytes, its sign among them, from one
+// step: masks rather than a loop over the bytes, whose exits depend on the
+// digits and are hard to predict (such a loop made trimming a third of the
+// time of a whole run).
+[[gnu::always_inline]] inline NumberShape shapeOfShort(std::span<const char> text,
+                                                       scan::Mask16 sign) {
+  const NumberBits bits = bitsOfStep(text, sign);
+  return {bits.nonDigits != 0 && (bits.nonDigits & (bits.nonDigits - 1)) == 0,
+          static_cast<std::size_t>(std::countr_zero(bits.nonDigits)),
+          static_cast<std::size_t>(std::bit_width(bits.nonZeros))};
+}
+
+// The same for a number of any length, 16 bytes at a step.
+NumberShape shapeOfLong(std::span<const char> text, scan::Mask16 sign);
 
 // How much of a number is kept: its first length bytes, of which the first
 // becomes '0' when zero is set (".00" and "-.0" stand for zero).
@@ -55,30 +69,35 @@ struct KeptNumber {
   bool zero = false;
 };
 
-// The trimming proper; a number that ends in neither '0' nor a point keeps
-// its length. Inline, as every short number goes through it. It only reads
-// the field.
-[[gnu::always_inline]] inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
-  const std::size_t signLength = field[0] == '+' || field[0] == '-' ? 1 : 0;
-  const std::span<const char> unsignedPart = field.subspan(signLength);
+// The trimming proper, from the number's shape; a number that ends in
+// neither '0' nor a point keeps its length. It only reads the field.
+[[gnu::always_inline]] inline KeptNumber keptOfShape(std::span<const char> field, scan::Mask16 sign,
+                                                     const NumberShape& shape) {
   // A plain decimal number: besides the sign, one point and at least one digit.
-  const NumberShape shape = unsignedPart.size() <= scan::kNarrowStep ? shapeOfShort(unsignedPart)
-                                                                     : shapeOfLong(unsignedPart);
-  const bool plainDecimal = shape.firstNonDigit != kNone && !shape.severalNonDigits &&
-                            unsignedPart[shape.firstNonDigit] == '.' && unsignedPart.size() > 1;
+  const bool plainDecimal =
+      shape.oneNonDigit && field[shape.firstNonDigit] == '.' && field.size() > sign + 1u;
   if (!plainDecimal) return {field.size(), false};
 
-  // The point is no '0', so the zeros end at the point at the latest.
-  const std::size_t point = signLength + shape.firstNonDigit;
-  std::size_t end = signLength + shape.end;
+  // The sign and the point are no '0', so the zeros end at the point at the
+  // latest.
+  const std::size_t point = shape.firstNonDigit;
+  std::size_t end = shape.end;
   if (end == point + 1) end = point;  // no decimal left: the point goes too
 
   // Only a sign or nothing is left of ".00" or "-.0": the value is zero.
-  // Both tested at once: whether the decimals were all zeros is a branch the
-  // digits would decide.
-  const bool noDigitBeforePoint = shape.firstNonDigit == 0;
-  if (static_cast<int>(end == point) & static_cast<int>(noDigitBeforePoint)) return {1, true};
+  // One test for both, whether no digit came before the point and whether
+  // the decimals were all zeros: each would be a branch the digits decide.
+  if (end == sign) return {1, true};
   return {end, false};
+}
+
+// Inline, as every short number goes through it; the rule is compiled once
+// for short numbers and once for long ones, so that the short way keeps its
+// values in registers.
+[[gnu::always_inline]] inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
+  const auto sign = static_cast<scan::Mask16>(isSign(field[0]));
+  if (field.size() <= scan::kNarrowStep) return keptOfShape(field, sign, shapeOfShort(field, sign));
+  return keptOfShape(field, sign, shapeOfLong(field, sign));
 }
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
