@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "filter/core_isa.h"
 
@@ -74,6 +75,8 @@ inline NumberBytes numberBytes(const char* bytes) {
   return classes;
 }
 
+inline std::size_t bitWidth(Mask16 bits) { return static_cast<std::size_t>(std::bit_width(bits)); }
+
 }  // namespace portable
 
 #if defined(DRAVNIK_SCAN_SSE2)
@@ -123,6 +126,8 @@ inline NumberBytes numberBytes(const char* bytes) {
           static_cast<Mask16>(_mm_movemask_epi8(zeros))};
 }
 
+using portable::bitWidth;
+
 }  // namespace sse2
 #if defined(DRAVNIK_CORE_AVX2)
 namespace avx2 {
@@ -144,6 +149,13 @@ inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, kSpaceCop
 // A number's 16 bytes take one SSE2 step as before.
 using sse2::numberBytes;
 
+// LZCNT gives the width 0 for no bit set by itself; for std::bit_width,
+// GCC 12 tests for zero before its LZCNT, and the branch costs the composing
+// of a record more than the test alone.
+inline std::size_t bitWidth(Mask16 bits) {
+  return static_cast<std::size_t>(std::numeric_limits<Mask16>::digits - _lzcnt_u32(bits));
+}
+
 }  // namespace avx2
 namespace fast = avx2;
 #else
@@ -161,6 +173,8 @@ inline Mask64 lineFeeds(const char* bytes) { return fast::lineFeeds(bytes); }
 inline Mask64 spaces(const char* bytes) { return fast::spaces(bytes); }
 // The digits and zeros among the 16 bytes from bytes on.
 inline NumberBytes numberBytes(const char* bytes) { return fast::numberBytes(bytes); }
+// Where the last set bit ends: std::bit_width.
+inline std::size_t bitWidth(Mask16 bits) { return fast::bitWidth(bits); }
 
 // Copies 16 bytes, of which the caller may want fewer.
 inline void copy16(const char* from, char* to) {

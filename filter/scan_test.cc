@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <string>
 
 namespace dravnik::scan {
@@ -53,6 +54,13 @@ TEST(Scan, BothFormsClassifyEveryByteAtEveryPosition) {
         }
       }
     }
+  }
+}
+
+TEST(Scan, BothFormsGiveTheBitWidth) {
+  for (Mask16 bits = 0; bits <= 0xFFFFu; ++bits) {
+    ASSERT_EQ(portable::bitWidth(bits), static_cast<std::size_t>(std::bit_width(bits))) << bits;
+    ASSERT_EQ(fast::bitWidth(bits), portable::bitWidth(bits)) << bits;
   }
 }
 

@@ -18,7 +18,7 @@ NumberShape shapeOfLong(std::span<const char> text, scan::Mask16 sign) {
     }
     nonDigits += static_cast<std::size_t>(std::popcount(bits.nonDigits));
     if (bits.nonZeros != 0) {
-      shape.end = at + static_cast<std::size_t>(std::bit_width(bits.nonZeros));
+      shape.end = at + scan::bitWidth(bits.nonZeros);
     }
   }
   shape.oneNonDigit = nonDigits == 1;

@@ -56,7 +56,7 @@ struct NumberBits {
   const NumberBits bits = bitsOfStep(text, sign);
   return {bits.nonDigits != 0 && (bits.nonDigits & (bits.nonDigits - 1)) == 0,
           static_cast<std::size_t>(std::countr_zero(bits.nonDigits)),
-          static_cast<std::size_t>(std::bit_width(bits.nonZeros))};
+          scan::bitWidth(bits.nonZeros)};
 }
 
 // The same for a number of any length, 16 bytes at a step.
