@@ -45,8 +45,8 @@ inline constexpr std::size_t kNarrowStep = 16;
 
 // The two classes the trimming of a number needs, of 16 bytes.
 struct NumberBytes {
-  Mask16 nonDigits = 0;  // bytes other than '0' to '9'
-  Mask16 zeros = 0;      // the byte '0'
+  Mask16 digits = 0;  // the bytes '0' to '9'
+  Mask16 zeros = 0;   // the byte '0'
 };
 
 // The bits of the first count bytes (count <= 64).
@@ -69,7 +69,7 @@ inline NumberBytes numberBytes(const char* bytes) {
   NumberBytes classes;
   for (std::size_t i = 0; i < kNarrowStep; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    classes.nonDigits |= Mask16{byte < '0' || byte > '9'} << i;
+    classes.digits |= Mask16{byte >= '0' && byte <= '9'} << i;
     classes.zeros |= Mask16{byte == '0'} << i;
   }
   return classes;
@@ -122,7 +122,7 @@ inline NumberBytes numberBytes(const char* bytes) {
   const __m128i shifted = _mm_add_epi8(chunk, copies16(kDigitShiftCopies));
   const __m128i digits = _mm_cmplt_epi8(shifted, copies16(kDigitLimitCopies));
   const __m128i zeros = _mm_cmpeq_epi8(chunk, copies16(kZeroCopies));
-  return {static_cast<Mask16>(~_mm_movemask_epi8(digits)) & 0xFFFFu,
+  return {static_cast<Mask16>(_mm_movemask_epi8(digits)),
           static_cast<Mask16>(_mm_movemask_epi8(zeros))};
 }
 

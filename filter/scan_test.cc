@@ -48,7 +48,7 @@ TEST(Scan, BothFormsClassifyEveryByteAtEveryPosition) {
           }
           for (std::size_t i = 0; i < kNarrowStep; ++i) {
             const Expected expected = classesOf(step[i]);
-            ASSERT_EQ((number.nonDigits >> i & 1) != 0, expected.nonDigit) << form.name << value;
+            ASSERT_EQ((number.digits >> i & 1) == 0, expected.nonDigit) << form.name << value;
             ASSERT_EQ((number.zeros >> i & 1) != 0, expected.zero) << form.name << " " << value;
           }
         }

@@ -43,7 +43,7 @@ struct NumberBits {
   const scan::NumberBytes bytes = scan::numberBytes(text.data());
   // The sign, when there is one, is the first non-digit; taken out as a bit,
   // so that the step need not start after it.
-  return {static_cast<scan::Mask16>((bytes.nonDigits & inText) ^ sign),
+  return {static_cast<scan::Mask16>((~bytes.digits & inText) ^ sign),
           static_cast<scan::Mask16>(~bytes.zeros & inText)};
 }
 

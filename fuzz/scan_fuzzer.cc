@@ -25,9 +25,8 @@ void checkOneInput(FuzzInput& input) {
     check(scan::fast::spaces(from) == scan::portable::spaces(from), "spaces agree");
     const scan::NumberBytes fast = scan::fast::numberBytes(from);
     const scan::NumberBytes portable = scan::portable::numberBytes(from);
-    check(fast.nonDigits == portable.nonDigits && fast.zeros == portable.zeros,
-          "digits and zeros agree");
-    check(fast.nonDigits >> scan::kNarrowStep == 0 && fast.zeros >> scan::kNarrowStep == 0,
+    check(fast.digits == portable.digits && fast.zeros == portable.zeros, "digits and zeros agree");
+    check(fast.digits >> scan::kNarrowStep == 0 && fast.zeros >> scan::kNarrowStep == 0,
           "number masks stay in their 16 bytes");
   }
 }
