@@ -60,10 +60,11 @@ class LineReader {
   template <typename LeftOut, typename Visit>
   std::uint64_t forCompleteLines(LeftOut&& leftOut, Visit&& visit) {
     if (inPieces_) return 0;
+    char* const base = buffer_.data();
     Cursor at = at_;
     std::uint64_t taken = 0;
     std::span<char> line;
-    while (takeCompleteLine(buffer_.data(), at, line)) {
+    while (takeCompleteLine(base, at, line)) {
       taken += line.size();
       if (!leftOut(line.data()) && !visit(line)) break;
     }
