@@ -57,7 +57,7 @@ class RecordFilter {
           }
           break;
         case 'w':
-          if (options_.dropSymbolLines) return 0;
+          if (dropsSymbolLines_) return 0;
           break;
         default:
           break;
@@ -67,9 +67,11 @@ class RecordFilter {
     return text.size();
   }
 
-  // Whether pass() leaves out a symbol record: the options drop them, and
-  // no header record has stopped the rewriting.
-  bool dropsSymbolLines() const { return dropsSymbolLines_; }
+  // Whether a line, of which start is the first byte and which holds at
+  // least two bytes with its line end, is left out whole: a symbol record,
+  // when the options drop them and no header record has stopped the
+  // rewriting. pass() returns 0 for such a line.
+  bool leavesOut(const char* start) const { return isSymbolRecord(start) && dropsSymbolLines_; }
 
   // A line longer than a block, of which line shows the start
   // (LineReader::Status::longLineStart). The line goes through in pieces,
@@ -89,7 +91,7 @@ class RecordFilter {
       startWaypointPieces();
       written = passPiece(line);
     } else {
-      dropPieces_ = isRecord && start[0] == 'w' && options_.dropSymbolLines;
+      dropPieces_ = leavesOut(start.data());
       written = pass(line);
     }
     return LineReader::Status::piece;
@@ -171,13 +173,13 @@ class RecordFilter {
                                          const OutputBuffer& output, FilterCounts& counts) {
   bool writing = true;
   std::uint64_t written = 0;
-  counts.charsRead += reader.forCompleteLines(
-      [&records](const char* start) { return isSymbolRecord(start) && records.dropsSymbolLines(); },
-      [&](std::span<char> whole) {
-        written += records.pass(whole);
-        writing = !output.failed();
-        return writing;
-      });
+  counts.charsRead +=
+      reader.forCompleteLines([&records](const char* start) { return records.leavesOut(start); },
+                              [&](std::span<char> whole) {
+                                written += records.pass(whole);
+                                writing = !output.failed();
+                                return writing;
+                              });
   counts.charsWritten += written;
   return writing;
 }
