@@ -171,6 +171,15 @@ namespace fast = portable;
 inline Mask64 lineFeeds(const char* bytes) { return fast::lineFeeds(bytes); }
 // Which of the 64 bytes from bytes on are spaces.
 inline Mask64 spaces(const char* bytes) { return fast::spaces(bytes); }
+// The same in steps of 16 bytes, for code that is to use no 32-byte vectors:
+// GCC realigns the stack frame of any function they are inlined into.
+inline Mask64 spacesInNarrowSteps(const char* bytes) {
+#if defined(DRAVNIK_CORE_AVX2)
+  return sse2::spaces(bytes);
+#else
+  return fast::spaces(bytes);
+#endif
+}
 // The digits and zeros among the 16 bytes from bytes on.
 inline NumberBytes numberBytes(const char* bytes) { return fast::numberBytes(bytes); }
 // Where the last set bit ends: std::bit_width.

@@ -149,9 +149,11 @@ class FieldFinder {
     return true;
   }
 
+  // In 16-byte steps, as this is inlined into the composing (see
+  // spacesOutOfLine below).
   void load(std::size_t at, bool spaceBefore) {
     base_ = at;
-    spaces_ = scan::spaces(line_.data() + at) | ~scan::firstBits(line_.size() - at);
+    spaces_ = scan::spacesInNarrowSteps(line_.data() + at) | ~scan::firstBits(line_.size() - at);
     const scan::Mask64 spaceBeforeEach = spaces_ << 1 | scan::Mask64{spaceBefore};
     begins_ = ~spaces_ & spaceBeforeEach;
     ends_ = spaces_ & ~spaceBeforeEach;
@@ -179,6 +181,13 @@ RecordSpaces spacesOf(std::span<const char> line) {
                                                     ~scan::firstBits(line.size() - scan::kWideStep)
                                               : ~scan::Mask64{0};
   return spaces;
+}
+
+// The same out of line, for composing: its wide vectors would otherwise
+// make GCC realign the composing's stack frame to 32 bytes, and give up a
+// register to it, for every record.
+[[gnu::noinline]] RecordSpaces spacesOutOfLine(std::span<const char> line) {
+  return spacesOf(line);
 }
 
 // The bits from the first field's first byte on: "W" and two spaces before it.
@@ -256,7 +265,7 @@ template <typename Visit>
 [[gnu::always_inline]] inline std::size_t walkFields(std::span<char> line, Visit&& visit) {
   std::size_t end = 0;
   if (line.size() <= kQuickTestLength) {
-    const RecordSpaces spaces = spacesOf(line);
+    const RecordSpaces spaces = spacesOutOfLine(line);
     if (singleSpaced(spaces)) {
       SingleSpacedFields fields(spaces);
       walkFieldsFrom<0>(line, fields, end, visit);
