@@ -94,10 +94,21 @@ struct KeptNumber {
 // Inline, as every short number goes through it; the rule is compiled once
 // for short numbers and once for long ones, so that the short way keeps its
 // values in registers.
+template <scan::Mask16 kSign>
+[[gnu::always_inline]] inline KeptNumber keptWithSign(std::span<const char> field) {
+  if (field.size() <= scan::kNarrowStep) {
+    return keptOfShape(field, kSign, shapeOfShort(field, kSign));
+  }
+  return keptOfShape(field, kSign, shapeOfLong(field, kSign));
+}
+
+// Compiled once for numbers with a sign and once for those without, each
+// knowing its sign when compiling: the usual number, without one, is spared
+// the sign's bit arithmetic. The branch is mispredicted only where signed and
+// unsigned numbers mix at random; in real files coordinates carry a
+// hemisphere letter instead, and altitudes below sea level are rare.
 [[gnu::always_inline]] inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
-  const auto sign = static_cast<scan::Mask16>(isSign(field[0]));
-  if (field.size() <= scan::kNarrowStep) return keptOfShape(field, sign, shapeOfShort(field, sign));
-  return keptOfShape(field, sign, shapeOfLong(field, sign));
+  return isSign(field[0]) ? keptWithSign<1>(field) : keptWithSign<0>(field);
 }
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
