@@ -62,21 +62,18 @@ struct NumberBits {
 // The same for a number of any length, 16 bytes at a step.
 NumberShape shapeOfLong(std::span<const char> text, scan::Mask16 sign);
 
-// How much of a number is kept: its first length bytes, of which the first
-// becomes '0' when zero is set (".00" and "-.0" stand for zero).
-struct KeptNumber {
-  std::size_t length = 0;
-  bool zero = false;
-};
-
-// The trimming proper, from the number's shape; a number that ends in
-// neither '0' nor a point keeps its length. It only reads the field.
-[[gnu::always_inline]] inline KeptNumber keptOfShape(std::span<const char> field, scan::Mask16 sign,
-                                                     const NumberShape& shape) {
+// The trimming proper, from the number's shape: returns how much of the
+// number is kept. A number that ends in neither '0' nor a point keeps its
+// length. A value of zero (".00", "-.0") keeps one byte, for which it writes
+// '0' to out, as shortenNumberInto does; it is written where the zero is
+// found, so that no flag for it need be carried to the caller.
+[[gnu::always_inline]] inline std::size_t keptOfShape(std::span<const char> field,
+                                                      scan::Mask16 sign, const NumberShape& shape,
+                                                      char* out) {
   // A plain decimal number: besides the sign, one point and at least one digit.
   const bool plainDecimal =
       shape.oneNonDigit && field[shape.firstNonDigit] == '.' && field.size() > sign + 1u;
-  if (!plainDecimal) return {field.size(), false};
+  if (!plainDecimal) return field.size();
 
   // The sign and the point are no '0', so the zeros end at the point at the
   // latest.
@@ -87,19 +84,22 @@ struct KeptNumber {
   // Only a sign or nothing is left of ".00" or "-.0": the value is zero.
   // One test for both, whether no digit came before the point and whether
   // the decimals were all zeros: each would be a branch the digits decide.
-  if (end == sign) return {1, true};
-  return {end, false};
+  if (end == sign) {
+    out[0] = '0';
+    return 1;
+  }
+  return end;
 }
 
 // Inline, as every short number goes through it; the rule is compiled once
 // for short numbers and once for long ones, so that the short way keeps its
 // values in registers.
 template <scan::Mask16 kSign>
-[[gnu::always_inline]] inline KeptNumber keptWithSign(std::span<const char> field) {
+[[gnu::always_inline]] inline std::size_t keptWithSign(std::span<const char> field, char* out) {
   if (field.size() <= scan::kNarrowStep) {
-    return keptOfShape(field, kSign, shapeOfShort(field, kSign));
+    return keptOfShape(field, kSign, shapeOfShort(field, kSign), out);
   }
-  return keptOfShape(field, kSign, shapeOfLong(field, kSign));
+  return keptOfShape(field, kSign, shapeOfLong(field, kSign), out);
 }
 
 // Compiled once for numbers with a sign and once for those without, each
@@ -107,8 +107,9 @@ template <scan::Mask16 kSign>
 // the sign's bit arithmetic. The branch is mispredicted only where signed and
 // unsigned numbers mix at random; in real files coordinates carry a
 // hemisphere letter instead, and altitudes below sea level are rare.
-[[gnu::always_inline]] inline KeptNumber keptOfTrailingZeros(std::span<const char> field) {
-  return isSign(field[0]) ? keptWithSign<1>(field) : keptWithSign<0>(field);
+[[gnu::always_inline]] inline std::size_t keptOfTrailingZeros(std::span<const char> field,
+                                                              char* out) {
+  return isSign(field[0]) ? keptWithSign<1>(field, out) : keptWithSign<0>(field, out);
 }
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -133,9 +134,7 @@ inline bool isAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20)
   if (field.size() > scan::kNarrowStep && field.back() != '0' && field.back() != '.') {
     return field.size();
   }
-  const trim_detail::KeptNumber kept = trim_detail::keptOfTrailingZeros(field);
-  if (kept.zero) out[0] = '0';
-  return kept.length;
+  return trim_detail::keptOfTrailingZeros(field, out);
 }
 
 // A coordinate is a number, a degree byte and a hemisphere letter ("41.3450\xBAN").
