@@ -13,14 +13,16 @@ inline namespace DRAVNIK_CORE_ISA {
 class ByteBlock {
  public:
   ByteBlock() = default;
+  // Empty when the memory cannot be had.
   explicit ByteBlock(std::size_t size);
   ~ByteBlock();
   ByteBlock(const ByteBlock&) = delete;
   ByteBlock& operator=(const ByteBlock&) = delete;
 
-  // Throws std::bad_alloc when the memory cannot be had; the bytes kept are
-  // those of the old size.
-  void resize(std::size_t size);
+  // False when the memory cannot be had; the block then stays as it was.
+  // Nothing is thrown: the page is built without exception handling, and a
+  // failed growth must reach the caller as a value in every build.
+  [[nodiscard]] bool resize(std::size_t size);
   char* data() const { return data_; }
   std::size_t size() const { return size_; }
 

@@ -1,6 +1,11 @@
 // Splits a byte stream into lines with the conventions of Windows text files,
 // without translating anything else: CR LF and a lone LF end a line, a lone CR
 // is an ordinary byte, and the byte 0x1A ends the input.
+//
+// The caller pushes the input in: it writes the next bytes into room() and
+// hands them over with commit(), whenever next() asks for them with
+// Status::needsInput. So the same reader serves a blocking file, which is
+// read at once, and a browser, whose reads complete later.
 #pragma once
 
 #include <bit>
@@ -10,7 +15,6 @@
 
 #include "filter/byte_block.h"
 #include "filter/core_isa.h"
-#include "filter/filter.h"
 #include "filter/scan.h"
 
 namespace dravnik {
@@ -27,11 +31,23 @@ class LineReader {
     line,           // a whole line
     longLineStart,  // the start of a line longer than a block, not yet taken
     piece,          // the next piece of a line taken by takeFirstPiece
+    needsInput,     // nothing more before the next commit() or endInput()
     ended,
-    failed,
+    failed,  // the memory for the buffer could not be had
   };
 
-  explicit LineReader(ByteSource& source, std::size_t blockSize = kBlockSize);
+  explicit LineReader(std::size_t blockSize = kBlockSize);
+
+  // Where the next bytes of the input go: at least half a block. Empty when
+  // the buffer could not grow for them; next() then gives Status::failed.
+  std::span<char> room();
+  // The first count bytes of room() hold the next input. A 0x1A among them
+  // ends the input there.
+  void commit(std::size_t count);
+  // The input has ended.
+  void endInput() { ended_ = true; }
+  // Whether more input is of use: false once it has ended.
+  bool wantsInput() const { return !ended_ && !failed_; }
 
   // On Status::line, line is the next line in its in-memory form: it ends in
   // one '\n' when it had a line end (CR LF already folded), and not otherwise
@@ -41,7 +57,8 @@ class LineReader {
   // On Status::longLineStart, line shows at least a block of the line's
   // first bytes; the caller goes on with readWholeLine or takeFirstPiece.
   // On Status::piece, line is the next part of that line, the last one
-  // ending as the line ends. A partly read line is dropped when a read fails.
+  // ending as the line ends. On Status::needsInput, the same call goes on
+  // where it stood once more input has come.
   Status next(std::span<char>& line) {
     // Most lines lie whole in the buffer: this test is inlined in the caller.
     return !inPieces_ && takeCompleteLine(line) ? Status::line : nextAfterFilling(line);
@@ -72,8 +89,9 @@ class LineReader {
     return taken;
   }
 
-  // After Status::longLineStart: the whole line, as Status::line gives it
-  // (or Status::failed). Throws std::bad_alloc when it does not fit memory.
+  // After Status::longLineStart: the whole line, as Status::line gives it,
+  // or Status::needsInput until its end has come (the buffer grows for it),
+  // or Status::failed when it does not fit memory.
   Status readWholeLine(std::span<char>& line);
   // After Status::longLineStart: the first piece of the line; next() then
   // gives the rest in Status::piece parts.
@@ -129,14 +147,15 @@ class LineReader {
   }
   Status nextAfterFilling(std::span<char>& line);
   Status nextPiece(std::span<char>& piece);
+  // Once every line end read so far is taken: the rest as the last line when
+  // the input has ended, or what stops the reading.
+  Status lastLineOrWait(std::span<char>& line);
   // The bytes from begin_ to end_, or all but a last CR, whose LF may follow.
   void takeUpToEnd(std::span<char>& piece);
-  // Reads one more block behind the unread bytes; false when nothing more
-  // can come (the input ended or a read failed).
-  bool fill();
-  void makeRoomForBlock();
+  // Moves the unread bytes to the buffer's start and grows it where a block
+  // would not fit behind them; false when it cannot grow.
+  bool makeRoomForBlock();
 
-  ByteSource& source_;
   const std::size_t blockSize_;
   ByteBlock buffer_;
   Cursor at_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/memory_streams.h"
+#include "tests/pulled_line_reader.h"
 
 namespace dravnik {
 namespace {
@@ -25,7 +26,7 @@ bool leftOut(const char* start) { return *start == '#'; }
 // forCompleteLines, which leaves out lines that start with '#' and is
 // stopped after every third line it hands on, and the others through next().
 ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
-  LineReader reader(source, blockSize);
+  testing::PulledLineReader reader(source, blockSize);
   ReadOutcome outcome;
   std::span<char> line;
   for (;;) {
@@ -115,7 +116,7 @@ std::pair<std::vector<std::string>, std::size_t> readInPieces(const std::string&
                                                               std::size_t piece,
                                                               std::size_t block) {
   MemorySource source(input, piece);
-  LineReader reader(source, block);
+  testing::PulledLineReader reader(source, block);
   std::vector<std::string> lines;
   std::size_t pieces = 0;
   std::span<char> line;

@@ -32,10 +32,10 @@ std::size_t copyExpandingLineEnds(std::string_view text, char* const out) {
 }  // namespace
 
 OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t blockSize)
-    : sink_(sink), buffer_(std::max<std::size_t>(blockSize, 2)) {}
+    : sink_(sink), buffer_(std::max<std::size_t>(blockSize, 2)), failed_(buffer_.size() == 0) {}
 
 void OutputBuffer::put(std::string_view text) {
-  while (!text.empty()) {
+  while (!text.empty() && !failed_) {
     // A piece of half the free room always fits, even if it were all line ends.
     const std::size_t piece = std::min(text.size(), buffer_.size() / 2);
     if (2 * piece > buffer_.size() - used_ && !flush()) return;

@@ -64,7 +64,11 @@ class OutputBuffer {
   }
   // Hands everything held to the sink; false once any write has failed.
   bool flush();
+  // False once a write has failed, or the block could not be had, or the
+  // output was abandoned.
   bool failed() const { return failed_; }
+  // Nothing more is written: the run cannot be completed.
+  void abandon() { failed_ = true; }
 
  private:
   // A composed waypoint line ends in its source line's line end, carried by

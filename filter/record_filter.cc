@@ -73,34 +73,39 @@ class RecordFilter {
   // rewriting. pass() returns 0 for such a line.
   bool leavesOut(const char* start) const { return isSymbolRecord(start) && dropsSymbolLines_; }
 
-  // A line longer than a block, of which line shows the start
-  // (LineReader::Status::longLineStart). The line goes through in pieces,
-  // so that it costs no more memory than a block: a waypoint record is
-  // composed as its pieces come, any other line is copied or dropped as a
-  // whole line would be. Only a header record whose first field runs past
-  // the start is held whole, to be checked. Sets written as pass() does;
-  // returns the reader's status after it.
-  LineReader::Status passLongLine(LineReader& reader, std::span<char>& line, std::size_t& written) {
-    const std::string_view start(line.data(), line.size());
-    const bool isRecord = rewriteEnabled_ && start[1] == ' ';
-    if (isRecord && (start[0] == 'G' || start[0] == 'U') && !firstFieldEndsWithin(start)) {
-      return passWhole(reader, line, written);
-    }
+  // A line longer than a block, of which start shows at least a block
+  // (LineReader::Status::longLineStart), goes through in pieces, so that it
+  // costs no more memory than a block: a waypoint record is composed as its
+  // pieces come, any other line is copied or dropped as a whole line would
+  // be. Only a header record whose first field runs past the start is held
+  // whole, to be checked; then this is true and the caller reads the line
+  // whole and passes it.
+  bool holdsWhole(std::span<const char> start) const {
+    const std::string_view text(start.data(), start.size());
+    return rewriteEnabled_ && text[1] == ' ' && (text[0] == 'G' || text[0] == 'U') &&
+           !firstFieldEndsWithin(text);
+  }
+
+  // Takes the first piece of a line of which line shows the start, when
+  // holdsWhole() is false; line becomes that piece. Returns what pass()
+  // returns.
+  std::size_t passFirstPiece(LineReader& reader, std::span<char>& line) {
+    const bool isWaypoint = rewriteEnabled_ && line[0] == 'W' && line[1] == ' ';
+    const bool leftOut = leavesOut(line.data());
     reader.takeFirstPiece(line);
-    if (isRecord && start[0] == 'W') {
+    if (isWaypoint) {
       startWaypointPieces();
-      written = passPiece(line);
-    } else {
-      dropPieces_ = leavesOut(start.data());
-      written = pass(line);
+      return passPiece(line);
     }
-    return LineReader::Status::piece;
+    dropPieces_ = leftOut;
+    return pass(line);
   }
 
   std::size_t passPiece(std::span<const char> piece) {
     if (waypointPieces_) {
       const std::size_t before = pieceWriter_.written();
       waypointPieces_->feed(piece);
+      abandonWhenOutOfMemory();
       return pieceWriter_.written() - before;
     }
     return dropPieces_ ? 0 : copy({piece.data(), piece.size()});
@@ -112,9 +117,14 @@ class RecordFilter {
     if (!waypointPieces_) return 0;
     const std::size_t before = pieceWriter_.written();
     waypointPieces_->finish();
+    abandonWhenOutOfMemory();
     waypointPieces_.reset();
     return pieceWriter_.written() - before;
   }
+
+  // Whether a record's held part outgrew the memory the process may use;
+  // the output has been abandoned then.
+  bool outOfMemory() const { return outOfMemory_; }
 
  private:
   std::size_t copy(std::string_view text) {
@@ -132,10 +142,12 @@ class RecordFilter {
     return !field.empty() && field.data() + field.size() < start.data() + start.size();
   }
 
-  LineReader::Status passWhole(LineReader& reader, std::span<char>& line, std::size_t& written) {
-    const LineReader::Status status = reader.readWholeLine(line);
-    if (status == LineReader::Status::line) written = pass(line);
-    return status;
+  // The record cannot be shortened: its line would go out cut short. The
+  // output stops there, which ends the run.
+  void abandonWhenOutOfMemory() {
+    if (!waypointPieces_->outOfMemory()) return;
+    outOfMemory_ = true;
+    output_.abandon();
   }
 
   void startWaypointPieces() { waypointPieces_.emplace(options_, pieceWriter_); }
@@ -163,6 +175,7 @@ class RecordFilter {
   bool rewriteEnabled_ = true;
   bool dropsSymbolLines_ = options_.dropSymbolLines;
   bool dropPieces_ = false;
+  bool outOfMemory_ = false;
 };
 
 // The lines whose line end is in the reader's buffer already: most lines.
@@ -184,67 +197,114 @@ class RecordFilter {
   return writing;
 }
 
-FilterResult filterLines(ByteSource& source, ByteSink& sink, const RunOptions& options,
-                         const BlockSizes& blocks) {
-  LineReader reader(source, blocks.read);
-  OutputBuffer output(sink, blocks.write);
-  RecordFilter records(options, output);
-  FilterResult result;
-  FilterCounts& counts = result.counts;
-  // Counts a line passed on; false once a write has failed.
-  const auto counted = [&counts, &output](std::size_t read, std::size_t written) {
-    counts.charsRead += read;
-    if (output.failed()) return false;
-    counts.charsWritten += written;
-    return true;
-  };
-  std::span<char> line;
-  for (;;) {
-    if (!passCompleteLines(reader, records, output, counts)) break;
-    LineReader::Status status = reader.next(line);
-    std::size_t written = 0;
-    if (status == LineReader::Status::line) {
-      written = records.pass(line);
-    } else {
-      if (status == LineReader::Status::longLineStart) {
-        status = records.passLongLine(reader, line, written);
-      } else if (status == LineReader::Status::piece) {
-        written = records.passPiece(line);
-      }
-      if (status == LineReader::Status::piece && !reader.inPieces()) written += records.endPieces();
-      if (status == LineReader::Status::ended) {
-        counts.charsWritten += records.endPieces();
-        if (!output.flush()) result.status = FilterStatus::writeFailed;
-        return result;
-      }
-      if (status == LineReader::Status::failed) {
-        result.status = FilterStatus::readFailed;
-        return result;
-      }
-    }
-    if (!counted(line.size(), written)) break;
+// The push form of the core in this form of the core (filter/core_isa.h).
+class ShortenerCore final : public Shortener {
+ public:
+  ShortenerCore(ByteSink& sink, const RunOptions& options, const BlockSizes& blocks)
+      : reader_(blocks.read), output_(sink, blocks.write), records_(options, output_) {
+    if (!reader_.wantsInput() || output_.failed()) failure_ = FilterStatus::readFailed;
   }
-  result.status = FilterStatus::writeFailed;
-  return result;
-}
+
+  std::span<char> inputRoom() override {
+    if (failure_ || ended_) return {};
+    const std::span<char> room = reader_.room();
+    if (room.empty()) failure_ = FilterStatus::readFailed;  // the buffer could not grow
+    return room;
+  }
+
+  bool push(std::size_t count) override {
+    if (failure_ || ended_) return false;
+    reader_.commit(count);
+    return passLines();
+  }
+
+  FilterResult finish() override {
+    if (!failure_ && !ended_) {
+      reader_.endInput();
+      passLines();
+    }
+    if (!failure_ && !output_.flush()) failure_ = FilterStatus::writeFailed;
+    return {failure_.value_or(FilterStatus::completed), counts_};
+  }
+
+  FilterResult failRead() override {
+    if (!failure_) failure_ = FilterStatus::readFailed;
+    return {*failure_, counts_};
+  }
+
+ private:
+  // Passes every line the input read so far completes; returns whether more
+  // input is wanted.
+  bool passLines() {
+    std::span<char> line;
+    for (;;) {
+      if (!holdingWholeLine_ && !passCompleteLines(reader_, records_, output_, counts_)) {
+        return stopWritingFailed();
+      }
+      std::size_t written = 0;
+      switch (holdingWholeLine_ ? reader_.readWholeLine(line) : reader_.next(line)) {
+        case LineReader::Status::line:
+          holdingWholeLine_ = false;
+          written = records_.pass(line);
+          break;
+        case LineReader::Status::longLineStart:
+          if (records_.holdsWhole(line)) {
+            holdingWholeLine_ = true;
+            continue;
+          }
+          written = records_.passFirstPiece(reader_, line);
+          break;
+        case LineReader::Status::piece:
+          written = records_.passPiece(line);
+          if (!reader_.inPieces()) written += records_.endPieces();
+          break;
+        case LineReader::Status::needsInput:
+          return true;
+        case LineReader::Status::ended:
+          counts_.charsWritten += records_.endPieces();
+          ended_ = true;
+          return false;
+        case LineReader::Status::failed:
+          failure_ = FilterStatus::readFailed;
+          return false;
+      }
+      counts_.charsRead += line.size();
+      if (output_.failed()) return stopWritingFailed();
+      counts_.charsWritten += written;
+    }
+  }
+
+  // The output stopped: a write failed, or a record outgrew the memory.
+  bool stopWritingFailed() {
+    failure_ = records_.outOfMemory() ? FilterStatus::readFailed : FilterStatus::writeFailed;
+    return false;
+  }
+
+  LineReader reader_;
+  OutputBuffer output_;
+  RecordFilter records_;
+  FilterCounts counts_;
+  // A header record longer than a block, read whole before it is passed.
+  bool holdingWholeLine_ = false;
+  bool ended_ = false;
+  std::optional<FilterStatus> failure_;
+};
 
 }  // namespace
 
-FilterResult runFilterInDefaultBlocks(ByteSource& source, ByteSink& sink,
-                                      const RunOptions& options) {
-  return runFilterInBlocks(source, sink, options, {});
+std::unique_ptr<Shortener> makeShortenerInBlocks(ByteSink& sink, const RunOptions& options,
+                                                 const BlockSizes& blocks) {
+  return std::unique_ptr<Shortener>(new (std::nothrow) ShortenerCore(sink, options, blocks));
+}
+
+std::unique_ptr<Shortener> makeShortenerInDefaultBlocks(ByteSink& sink, const RunOptions& options) {
+  return makeShortenerInBlocks(sink, options, {});
 }
 
 FilterResult runFilterInBlocks(ByteSource& source, ByteSink& sink, const RunOptions& options,
                                const BlockSizes& blocks) {
-  try {
-    return filterLines(source, sink, options, blocks);
-  } catch (const std::bad_alloc&) {
-    // A header record whose first field runs past its first block is held
-    // whole, as is the changing part of a waypoint record; one larger than
-    // the memory the process may use cannot be read.
-    return {FilterStatus::readFailed, {}};
-  }
+  ShortenerCore shortener(sink, options, blocks);
+  return pullThrough(source, shortener);
 }
 
 }  // namespace DRAVNIK_CORE_ISA

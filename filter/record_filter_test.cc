@@ -1,9 +1,15 @@
 #include "filter/record_filter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include <new>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "filter/filter.h"
 #include "tests/memory_streams.h"
@@ -18,7 +24,7 @@ using testing::MemorySource;
 // runFilter itself takes the AVX2 form wherever the processor has it, so
 // that the other form would go untested there.
 FilterResult runFilterHere(ByteSource& source, ByteSink& sink, const RunOptions& options) {
-  return runFilterInDefaultBlocks(source, sink, options);
+  return runFilterInBlocks(source, sink, options, {});
 }
 
 RunOptions maximal() {
@@ -263,13 +269,70 @@ TEST(RunFilter, ReadFailureIsReported) {
   }
 }
 
-TEST(RunFilter, LineBeyondTheMemoryIsAReadFailure) {
-  class OutOfMemory : public ByteSource {
-    Result read(std::span<char>) override { throw std::bad_alloc(); }
-  } source;
-  MemorySink sink;
-  EXPECT_EQ(runFilterHere(source, sink, {}).status, FilterStatus::readFailed);
+// AddressSanitizer reserves its shadow memory up front: a limit of the
+// address space does not leave it room.
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAVNIK_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAVNIK_ADDRESS_SANITIZED 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(DRAVNIK_ADDRESS_SANITIZED)
+// A record that starts with start and whose field then runs on for ever.
+class EndlessField : public ByteSource {
+ public:
+  explicit EndlessField(std::string_view start) : start_(start) {}
+  Result read(std::span<char> buffer) override {
+    // A bound, so that a core that never runs out of memory ends the test.
+    static constexpr std::uint64_t kMost = std::uint64_t{4} << 30;
+    if (delivered_ >= kMost) return {0, false};
+    std::size_t count = 0;
+    for (; count < buffer.size() && delivered_ < start_.size(); ++count) {
+      buffer[count] = start_[delivered_++];
+    }
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), '0');
+    delivered_ += buffer.size() - count;
+    return {buffer.size(), false};
+  }
+
+ private:
+  std::string_view start_;
+  std::uint64_t delivered_ = 0;
+};
+
+// The process's address space from now on may grow by 64 MiB at most.
+void limitMemoryGrowth() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  const std::uint64_t limit =
+      pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (64 << 20);
+  const rlimit bound{limit, limit};
+  setrlimit(RLIMIT_AS, &bound);
 }
+
+// A record held whole or from a field on, larger than the memory the process
+// may use, ends the run as a read failure; nothing is thrown, as the page is
+// built without exception handling.
+TEST(RunFilterDeathTest, RecordBeyondTheMemoryIsAReadFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A header record whose first field runs past a block is held whole; a
+  // latitude is held, as its zeros may go.
+  for (const std::string_view start : {"G  WGS", "W  P A 1."}) {
+    EXPECT_EXIT(
+        {
+          limitMemoryGrowth();
+          EndlessField source(start);
+          MemorySink sink;
+          std::exit(static_cast<int>(runFilterHere(source, sink, maximal()).status));
+        },
+        ::testing::ExitedWithCode(static_cast<int>(FilterStatus::readFailed)), "")
+        << start;
+  }
+}
+#endif
 
 TEST(RunFilter, WriteFailureStopsAtOnce) {
   std::string input;

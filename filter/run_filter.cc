@@ -7,8 +7,7 @@
 namespace dravnik::isa_avx2 {
 // The same entry in the core's AVX2 form (filter/core_isa.h), whose headers
 // this file cannot include beside the others.
-FilterResult runFilterInDefaultBlocks(ByteSource& source, ByteSink& sink,
-                                      const RunOptions& options);
+std::unique_ptr<Shortener> makeShortenerInDefaultBlocks(ByteSink& sink, const RunOptions& options);
 }  // namespace dravnik::isa_avx2
 #endif
 
@@ -38,11 +37,28 @@ bool processorHasAvx2() {
 
 }  // namespace
 
-FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+std::unique_ptr<Shortener> makeShortener(ByteSink& sink, const RunOptions& options) {
 #if defined(DRAVNIK_WITH_AVX2_CORE)
-  if (processorHasAvx2()) return isa_avx2::runFilterInDefaultBlocks(source, sink, options);
+  if (processorHasAvx2()) return isa_avx2::makeShortenerInDefaultBlocks(sink, options);
 #endif
-  return isa_baseline::runFilterInDefaultBlocks(source, sink, options);
+  return isa_baseline::makeShortenerInDefaultBlocks(sink, options);
+}
+
+FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
+  const std::unique_ptr<Shortener> shortener = makeShortener(sink, options);
+  if (!shortener) return {.status = FilterStatus::readFailed, .counts = {}};
+  return pullThrough(source, *shortener);
+}
+
+FilterResult pullThrough(ByteSource& source, Shortener& shortener) {
+  for (;;) {
+    const std::span<char> room = shortener.inputRoom();
+    if (room.empty()) break;
+    const ByteSource::Result got = source.read(room);
+    if (got.failed) return shortener.failRead();
+    if (got.count == 0 || !shortener.push(got.count)) break;
+  }
+  return shortener.finish();
 }
 
 }  // namespace dravnik

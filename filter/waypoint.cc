@@ -367,13 +367,14 @@ WaypointPieces::WaypointPieces(const RunOptions& options, ComposedLineSink& out)
     : options_(options), out_(out) {}
 
 void WaypointPieces::feed(std::span<const char> piece) {
+  if (outOfMemory_) return;
   std::size_t at = 0;
   if (!started_) {
     out_.put('W');
     at = 1;
     started_ = true;
   }
-  while (at < piece.size()) {
+  while (at < piece.size() && !outOfMemory_) {
     switch (stage_) {
       case Stage::betweenFields: {
         const std::size_t begin = findNonSpace(piece, at);
@@ -408,7 +409,7 @@ void WaypointPieces::feed(std::span<const char> piece) {
 }
 
 void WaypointPieces::finish() {
-  if (stage_ == Stage::rest) return;
+  if (stage_ == Stage::rest || outOfMemory_) return;
   if (stage_ == Stage::inField && fieldsBegun_ == kWaypointFields) {
     // The seventh field ran to the line's end.
     endField();
@@ -436,7 +437,7 @@ void WaypointPieces::beginField() {
   } else {
     holding_ = true;
     firstHeldField_ = index;
-    std::memset(holdRoom(spaces_), ' ', spaces_);
+    if (char* const room = holdRoom(spaces_)) std::memset(room, ' ', spaces_);
   }
   spaces_ = 0;
 }
@@ -447,21 +448,24 @@ void WaypointPieces::endField() {
     return;
   }
   stage_ = Stage::rest;
-  if (holding_) composeHeld();
+  if (holding_ && !outOfMemory_) composeHeld();
   if (options_.dropComment) out_.put('\n');
 }
 
 char* WaypointPieces::holdRoom(std::size_t count) {
   // Room for the padding the trimming may read past a field as well.
   const std::size_t needed = heldSize_ + count + scan::kPadding;
-  if (needed > held_.size()) held_.resize(std::max(needed, 2 * held_.size()));
+  if (needed > held_.size() && !held_.resize(std::max(needed, 2 * held_.size()))) {
+    outOfMemory_ = true;
+    return nullptr;
+  }
   char* const room = held_.data() + heldSize_;
   heldSize_ += count;
   return room;
 }
 
 void WaypointPieces::hold(std::span<const char> bytes) {
-  std::memcpy(holdRoom(bytes.size()), bytes.data(), bytes.size());
+  if (char* const room = holdRoom(bytes.size())) std::memcpy(room, bytes.data(), bytes.size());
 }
 
 void WaypointPieces::putSpaces(std::size_t count) {

@@ -78,13 +78,16 @@ class WaypointPieces {
   void feed(std::span<const char> piece);
   // After the last piece.
   void finish();
+  // Whether the held part outgrew the memory the process may use: the
+  // composed line is then cut short, and the record cannot be shortened.
+  bool outOfMemory() const { return outOfMemory_; }
 
  private:
   enum class Stage { betweenFields, inField, rest };
 
   void beginField();
   void endField();
-  // Room for count more held bytes.
+  // Room for count more held bytes; null when it cannot be had.
   char* holdRoom(std::size_t count);
   void hold(std::span<const char> bytes);
   void putSpaces(std::size_t count);
@@ -101,6 +104,7 @@ class WaypointPieces {
   std::size_t firstHeldField_ = 0;
   ByteBlock held_;
   std::size_t heldSize_ = 0;
+  bool outOfMemory_ = false;
 };
 
 // line: the record in its in-memory form, ending in '\n' when it had a line

@@ -15,6 +15,7 @@
 #include "filter/output_buffer.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/memory_streams.h"
+#include "tests/pulled_line_reader.h"
 
 namespace dravnik::fuzz {
 namespace {
@@ -72,7 +73,7 @@ void checkOneInput(FuzzInput& input) {
 
   MemorySource source(bytes, setup.piece, setup.failReadAfter);
   MemorySink sink(setup.sinkCapacity);
-  LineReader reader(source, setup.readBlock);
+  testing::PulledLineReader reader(source, setup.readBlock);
   OutputBuffer output(sink, setup.writeBlock);
   std::vector<std::string> lines;
   std::string partLine;  // the pieces so far of a line read in pieces
