@@ -14,10 +14,17 @@
   const progressBox = byId('progress-box');
   const progressBar = byId('progress');
   const resultList = byId('results');
+  const zipBox = byId('zip-box');
+  const zipButton = byId('zip');
+  const zipError = byId('zip-error');
 
   let worker = null;
   let run = null; // {jobs, total, progressTimer}
   let downloadUrls = [];
+  // Each shortened file of the run, {name, blob}, for the ZIP of them all;
+  // the ZIP's URL once made.
+  let shortened = [];
+  let zipUrl = null;
 
   // -m stands for -n -d -t together: ticking it ticks those three, and it is
   // ticked exactly when all three are.
@@ -104,6 +111,7 @@
       link,
     );
     job.item.dataset.state = 'completed';
+    shortened.push({name: link.download, blob: result.blob});
   }
 
   function showResult(job, result) {
@@ -130,6 +138,10 @@
     downloadUrls.forEach((url) => URL.revokeObjectURL(url));
     downloadUrls = [];
     resultList.replaceChildren();
+    shortened = [];
+    zipUrl = null;
+    zipBox.hidden = true;
+    zipError.hidden = true;
   }
 
   function startRun() {
@@ -207,6 +219,7 @@
     progressBox.hidden = true;
     cancelButton.disabled = true;
     shortenButton.disabled = picked.length === 0;
+    zipBox.hidden = shortened.length < 2;
   }
 
   // The core loads while the user picks files.
@@ -217,4 +230,105 @@
     startRun();
   });
   cancelButton.addEventListener('click', cancelRun);
+
+  // One ZIP of all files shortened in the run. Its entries are named as the
+  // single downloads; two of the same name, or of names that differ only in
+  // case (as many file systems see them), get distinct ones.
+  const ZIP_NAME = 'dravnik-kurz.zip';
+
+  function numberedName(name, number) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 ? `${name.slice(0, dot)} (${number})${name.slice(dot)}` : `${name} (${number})`;
+  }
+
+  function distinctNames(names) {
+    const taken = new Set();
+    return names.map((name) => {
+      let distinct = name;
+      for (let number = 2; taken.has(distinct.toLowerCase()); ++number) distinct = numberedName(name, number);
+      taken.add(distinct.toLowerCase());
+      return distinct;
+    });
+  }
+
+  // The entries are stored, not deflated: storing 76 MB of output takes a
+  // fifth of a second, deflating it about two seconds, and the ZIP only goes
+  // to the user's own disk. The files are read piece by piece, so the page
+  // stays responsive.
+  async function makeZip(files) {
+    const parts = [];
+    let failure = null;
+    const zip = new fflate.Zip((error, chunk) => {
+      if (error) failure = error;
+      else parts.push(chunk);
+    });
+    const names = distinctNames(files.map((file) => file.name));
+    for (const [index, {blob}] of files.entries()) {
+      const entry = new fflate.ZipPassThrough(names[index]);
+      zip.add(entry);
+      const reader = blob.stream().getReader();
+      for (;;) {
+        const {done, value} = await reader.read();
+        entry.push(done ? new Uint8Array(0) : value, done);
+        if (done) break;
+      }
+    }
+    zip.end();
+    if (failure) throw failure;
+    return new Blob(parts, {type: 'application/zip'});
+  }
+
+  function saveAs(url, name) {
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.click();
+  }
+
+  async function downloadZip() {
+    const files = shortened;
+    zipButton.disabled = true;
+    zipError.hidden = true;
+    try {
+      if (zipUrl === null) {
+        const url = URL.createObjectURL(await makeZip(files));
+        downloadUrls.push(url);
+        // A new run may have begun meanwhile.
+        if (files !== shortened) return;
+        zipUrl = url;
+      }
+      saveAs(zipUrl, ZIP_NAME);
+    } catch (error) {
+      zipError.hidden = false;
+    } finally {
+      zipButton.disabled = false;
+    }
+  }
+
+  zipButton.addEventListener('click', downloadZip);
+
+  // An installed page opens .wpt files from the system ("Öffnen mit"): they
+  // join the list as a pick or a drop would.
+  async function launchedEntry(handle) {
+    try {
+      const file = await handle.getFile();
+      return {name: file.name, file, unreadable: false};
+    } catch (error) {
+      return {name: handle.name, file: null, unreadable: true};
+    }
+  }
+
+  if ('launchQueue' in window) {
+    window.launchQueue.setConsumer(async (launch) => {
+      if (launch.files.length > 0) setPicked(await Promise.all(launch.files.map(launchedEntry)));
+    });
+  }
+
+  // The service worker keeps the page's files for use with no network. The
+  // single-file page runs from the disk, where no service worker can, and
+  // needs none.
+  if ('serviceWorker' in navigator && !document.getElementById('worker-source') &&
+      (location.protocol === 'https:' || location.protocol === 'http:')) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
 })();

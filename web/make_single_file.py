@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Makes the page into one HTML file that works opened straight from the disk:
-the style sheet and the page's script inline, and the worker's script (the core
-with its WebAssembly embedded, then worker.js) in a script block that the page
-starts its worker from.
+the style sheet, the icon, the ZIP library and the page's script inline, and
+the worker's script (the core with its WebAssembly embedded, then worker.js)
+in a script block that the page starts its worker from. It has no manifest
+and no service worker: neither works from the disk.
 
-Usage: make_single_file.py WEB_FOLDER EMBEDDED_CORE_JS OUTPUT_HTML
+Usage: make_single_file.py WEB_FOLDER EMBEDDED_CORE_JS ZIP_LIBRARY_JS OUTPUT_HTML
 """
 
+import base64
 import sys
 from pathlib import Path
 
@@ -32,11 +34,17 @@ def inline_block(tag: str, body: str, attributes: str = "") -> str:
 
 
 def main() -> None:
-    web, core, output = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3])
+    web, core, library, output = (Path(argument) for argument in sys.argv[1:5])
     page = (web / "index.html").read_text(encoding="utf-8")
     policy_start = page.index('content="', page.index("Content-Security-Policy")) + len('content="')
     policy_end = page.index('"', policy_start)
     page = page[:policy_start] + SINGLE_FILE_POLICY + page[policy_end:]
+    icon = base64.b64encode((web / "icon.svg").read_bytes()).decode("ascii")
+    page = replace_once(page, '<link rel="icon" href="icon.svg" type="image/svg+xml">',
+                        f'<link rel="icon" href="data:image/svg+xml;base64,{icon}">')
+    page = replace_once(page, '<link rel="manifest" href="manifest.webmanifest">\n', "")
+    page = replace_once(page, '<script src="fflate.js"></script>',
+                        inline_block("script", library.read_text(encoding="utf-8")))
     page = replace_once(page, '<link rel="stylesheet" href="style.css">',
                         inline_block("style", (web / "style.css").read_text(encoding="utf-8")))
     worker = core.read_text(encoding="utf-8") + "\n" + (web / "worker.js").read_text(encoding="utf-8")
