@@ -279,6 +279,7 @@ describe('use from the keyboard and on a phone', () => {
     await setOptions(page, ['-m', '-c']);
     await page.setInputFiles('#files', [
       {name: 'Alpen.WPT', mimeType: 'application/octet-stream', buffer: readFileSync(SAMPLE)},
+      {name: 'Dolomiten.WPT', mimeType: 'application/octet-stream', buffer: readFileSync(SAMPLE)},
     ]);
     await shorten(page);
     await page.screenshot({path: SCREENSHOT, fullPage: true});
