@@ -8,6 +8,7 @@
 #include "filter/line_reader.h"
 #include "filter/output_buffer.h"
 #include "filter/waypoint.h"
+#include "filter/waypoint_pieces.h"
 
 namespace dravnik {
 inline namespace DRAVNIK_CORE_ISA {
@@ -201,7 +202,10 @@ class RecordFilter {
 class ShortenerCore final : public Shortener {
  public:
   ShortenerCore(ByteSink& sink, const RunOptions& options, const BlockSizes& blocks)
-      : reader_(blocks.read), output_(sink, blocks.write), records_(options, output_) {
+      : options_(options),
+        reader_(blocks.read),
+        output_(sink, blocks.write),
+        records_(options_, output_) {
     if (!reader_.wantsInput() || output_.failed()) failure_ = FilterStatus::readFailed;
   }
 
@@ -280,6 +284,7 @@ class ShortenerCore final : public Shortener {
     return false;
   }
 
+  const RunOptions options_;
   LineReader reader_;
   OutputBuffer output_;
   RecordFilter records_;
