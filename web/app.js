@@ -4,6 +4,12 @@
 // the file format live only in the core the worker runs.
 (() => {
   const PROGRESS_DELAY_MS = 500;
+  // While it shortens, the worker reports at least every few hundred
+  // milliseconds; only reading one slice of a file or growing the memory for a
+  // long line keeps it quiet longer, and not for this long.
+  const WORKER_SILENCE_MS = 60_000;
+  const INTERNAL_ERROR = 'Interner Fehler: die Datei wurde nicht gekürzt.';
+  const CORE_UNAVAILABLE = 'Interner Fehler: das Programm konnte nicht geladen werden.';
   const byId = (id) => document.getElementById(id);
   const form = byId('form');
   const fileInput = byId('files');
@@ -19,7 +25,9 @@
   const zipError = byId('zip-error');
 
   let worker = null;
-  let run = null; // {jobs, total, progressTimer}
+  // The files of the run still open go to the worker as run.sent; its
+  // messages count them from 0.
+  let run = null; // {jobs, sent, options, total, progressTimer, silenceTimer}
   let downloadUrls = [];
   // Each shortened file of the run, {name, blob}, for the ZIP of them all;
   // the ZIP's URL once made.
@@ -126,12 +134,26 @@
     job.finished = true;
   }
 
-  function createWorker() {
+  function newWorker() {
     // The single-file page carries the worker's script in itself.
     const embedded = document.getElementById('worker-source');
     if (!embedded) return new Worker('worker.js');
     const source = new Blob([embedded.textContent], {type: 'text/javascript'});
     return new Worker(URL.createObjectURL(source));
+  }
+
+  // A replaced worker may still have events underway: only the current one
+  // is heard.
+  function createWorker() {
+    const created = newWorker();
+    created.onmessage = (event) => {
+      if (created === worker) onWorkerMessage(event.data);
+    };
+    created.onerror = created.onmessageerror = (event) => {
+      event.preventDefault();
+      if (created === worker) onWorkerFailure();
+    };
+    return created;
   }
 
   function clearResults() {
@@ -161,45 +183,102 @@
     if (work.length === 0) return;
     run = {
       jobs: work,
+      sent: [],
+      options: optionBits(),
       total: work.reduce((sum, job) => sum + job.file.size, 0),
       progressTimer: setTimeout(() => { progressBox.hidden = false; }, PROGRESS_DELAY_MS),
+      silenceTimer: 0,
     };
     progressBar.value = 0;
     shortenButton.disabled = true;
     cancelButton.disabled = false;
-    worker.onmessage = (event) => onWorkerMessage(event.data);
-    worker.onerror = onWorkerFailure;
-    worker.postMessage({files: work.map((job) => job.file), options: optionBits()});
+    sendOpenJobs();
   }
+
+  // Hands the files not yet done to the worker, a fresh one if there is none.
+  function sendOpenJobs() {
+    run.sent = run.jobs.filter((job) => !job.finished);
+    if (run.sent.length === 0) {
+      endRun();
+      return;
+    }
+    if (worker === null) worker = createWorker();
+    watchWorker();
+    worker.postMessage({files: run.sent.map((job) => job.file), options: run.options});
+  }
+
+  function watchWorker() {
+    clearTimeout(run.silenceTimer);
+    run.silenceTimer = setTimeout(onWorkerSilent, WORKER_SILENCE_MS);
+  }
+
+  // A page in the background may have its worker paused: it is judged only
+  // in the foreground.
+  function onWorkerSilent() {
+    if (document.visibilityState === 'hidden') {
+      watchWorker();
+    } else {
+      onWorkerFailure();
+    }
+  }
+
+  document.addEventListener('visibilitychange', () => {
+    if (run !== null) watchWorker();
+  });
 
   function onWorkerMessage(message) {
     if (run === null) return;
+    watchWorker();
     if (message.type === 'progress') {
-      const before = run.jobs.slice(0, message.index).reduce((sum, job) => sum + job.file.size, 0);
+      const job = run.sent[message.index];
+      const before = run.jobs.slice(0, run.jobs.indexOf(job)).reduce((sum, done) => sum + done.file.size, 0);
       progressBar.value = run.total > 0 ? (before + message.done) / run.total : 1;
     } else if (message.type === 'done') {
-      showResult(run.jobs[message.index], message);
+      showResult(run.sent[message.index], message);
+    } else if (message.type === 'failed') {
+      showInternalError(run.sent[message.index], INTERNAL_ERROR);
+      restartWorker();
+      sendOpenJobs();
+    } else if (message.type === 'unavailable') {
+      run.jobs.filter((job) => !job.finished).forEach((job) => showInternalError(job, CORE_UNAVAILABLE));
+      dropWorker();
+      endRun();
     } else if (message.type === 'finished') {
       if (message.memoryGrew) restartWorker();
       endRun();
     }
   }
 
-  // The worker itself broke down (it could not load, say): the files still
-  // open get the output message, since no output was made for them.
-  function onWorkerFailure(event) {
-    event.preventDefault();
-    const open = run ? run.jobs.filter((job) => !job.finished) : [];
-    open.forEach((job) => showResult(job, {status: 'writeFailed'}));
+  // The worker died, lost a message or stopped answering. The file it was
+  // shortening ends with the message, the others go to a fresh worker. An
+  // idle worker that broke is only dropped: a worker that cannot start would
+  // otherwise be restarted without end.
+  function onWorkerFailure() {
+    if (run === null) {
+      dropWorker();
+      return;
+    }
+    const [current] = run.jobs.filter((job) => !job.finished);
+    if (current) showInternalError(current, INTERNAL_ERROR);
     restartWorker();
-    endRun();
+    sendOpenJobs();
+  }
+
+  function showInternalError(job, text) {
+    showError(job, text);
+    job.finished = true;
   }
 
   // A stopped worker is replaced at once, so that the next run finds the
   // core loaded.
   function restartWorker() {
-    if (worker) worker.terminate();
+    dropWorker();
     worker = createWorker();
+  }
+
+  function dropWorker() {
+    if (worker) worker.terminate();
+    worker = null;
   }
 
   function cancelRun() {
@@ -214,7 +293,10 @@
   }
 
   function endRun() {
-    if (run !== null) clearTimeout(run.progressTimer);
+    if (run !== null) {
+      clearTimeout(run.progressTimer);
+      clearTimeout(run.silenceTimer);
+    }
     run = null;
     progressBox.hidden = true;
     cancelButton.disabled = true;

@@ -6,7 +6,9 @@
 //
 // Messages in: {files: [File], options: bits}. Messages out, per file:
 // {type: 'progress', index, done} and {type: 'done', index, ...}; at the end
-// {type: 'finished', memoryGrew}.
+// {type: 'finished', memoryGrew}. In place of the end: {type: 'failed', index}
+// when shortening that file threw, or {type: 'unavailable'} when the core
+// could not be loaded.
 
 if (typeof createDravnik === 'undefined') importScripts('dravnik.js');
 
@@ -109,10 +111,24 @@ const ready = createDravnik({hostRead, hostWrite}).then((instance) => {
 });
 
 // WebAssembly memory never shrinks: after a line longer than the blocks the
-// page replaces this worker, to give the memory back.
+// page replaces this worker, to give the memory back. A throw out of the core
+// unwinds nothing in its memory, so this worker takes no further file after
+// one: the page gives the rest to a fresh worker.
 onmessage = async (event) => {
-  await ready;
   const {files, options} = event.data;
-  files.forEach((file, index) => shorten(file, index, options));
+  try {
+    await ready;
+  } catch (error) {
+    postMessage({type: 'unavailable'});
+    return;
+  }
+  for (const [index, file] of files.entries()) {
+    try {
+      shorten(file, index, options);
+    } catch (error) {
+      postMessage({type: 'failed', index});
+      return;
+    }
+  }
   postMessage({type: 'finished', memoryGrew: module.HEAPU8.buffer.byteLength > initialMemoryBytes});
 };

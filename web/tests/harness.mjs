@@ -2,7 +2,7 @@
 // the built page, Debian's chromium driven by playwright-core, the console
 // program for reference outputs, and the page's controls.
 import {spawnSync} from 'node:child_process';
-import {createReadStream, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, resolve} from 'node:path';
@@ -12,6 +12,10 @@ import {chromium} from 'playwright-core';
 export const REPO = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
 export const SITE = process.env.DRAVNIK_SITE || join(REPO, 'build-web', 'site');
 export const NATIVE = process.env.DRAVNIK_NATIVE || join(REPO, 'build', 'dravnik');
+// The page once more with a small maximum of WebAssembly memory, so that a
+// line of 100 MB does not fit it.
+export const SMALL_MEMORY_BYTES = 64 * 1024 * 1024;
+const SMALL_MEMORY_BUILD = join(REPO, 'build-web-small');
 
 // The machine has no network: nothing may start a download of its own.
 const CHROMIUM_ARGS = [
@@ -53,6 +57,26 @@ export function serveSite(folder = SITE) {
   return new Promise((done) => {
     server.listen(0, '127.0.0.1', () => done({server, origin: `http://127.0.0.1:${server.address().port}`}));
   });
+}
+
+// Configures (once) and brings up to date the small-memory page, like the
+// preset 'web' with a smaller maximum; returns its site folder.
+// DRAVNIK_SMALL_SITE names a site built elsewhere.
+export function buildSmallMemoryPage() {
+  if (process.env.DRAVNIK_SMALL_SITE) return process.env.DRAVNIK_SMALL_SITE;
+  const env = {...process.env, NODE_PATH: '/usr/share/nodejs'};
+  const steps = [
+    ['--build', SMALL_MEMORY_BUILD, '-j2'],
+  ];
+  if (!existsSync(join(SMALL_MEMORY_BUILD, 'CMakeCache.txt'))) {
+    steps.unshift(['--preset', 'web', '-B', SMALL_MEMORY_BUILD,
+      `-DDRAVNIK_WEB_MAXIMUM_MEMORY=${SMALL_MEMORY_BYTES}`]);
+  }
+  for (const step of steps) {
+    const result = spawnSync('cmake', step, {cwd: REPO, env, encoding: 'utf8'});
+    if (result.status !== 0) throw new Error(`cmake ${step.join(' ')}:\n${result.stdout}${result.stderr}`);
+  }
+  return join(SMALL_MEMORY_BUILD, 'site');
 }
 
 export function launchChromium() {
