@@ -62,10 +62,13 @@ TEST(ParseCommandLine, UsageErrors) {
       {"+w", "+w", "a", "b"},
       {"-d", "-d", "a", "b"},
       {"-t", "-t", "a", "b"},
-      {"-m", "-t", "a", "b"},
-      {"-t", "-m", "a", "b"},
+      // -m sets what -n, -d and -t set: each with -m is one too many, in either order.
+      {"-m", "-n", "a", "b"},
       {"-n", "-M", "a", "b"},
       {"-m", "-d", "a", "b"},
+      {"-d", "-m", "a", "b"},
+      {"-m", "-t", "a", "b"},
+      {"-t", "-m", "a", "b"},
       {"-m", "-m", "a", "b"},
       {"-x", "a.wpt", "b.wpt"},
   };

@@ -116,6 +116,17 @@ TEST(TrimCoordinate, TrimsNumberAndWritesLatinDegreeSign) {
       {"12\xBAN", "12\xB0N"},
       {"5\xBAN", "5\xB0N"},
       {"7.0\xBAs", "7\xB0s"},
+      // The letters at the ends of both alphabets.
+      {"1.0\xBA"
+       "A",
+       "1\xB0"
+       "A"},
+      {"1.0\xBAZ", "1\xB0Z"},
+      {"1.0\xBA"
+       "a",
+       "1\xB0"
+       "a"},
+      {"1.0\xBAz", "1\xB0z"},
       // Not a plain number before the degree byte: kept, but the byte becomes 0xB0.
       {"46.50\xC2\xB0N", "46.50\xC2\xB0N"},
       {"41.5\xC2\xBAN", "41.5\xC2\xB0N"},
@@ -139,6 +150,11 @@ TEST(TrimCoordinate, LeavesFieldsNotInCoordinateFormAlone) {
       "+.0",
       "5\xBA",
       "12.50\xBA\xB0",
+      // The bytes next to A-Z and a-z are no letters.
+      "46.50\xBA@",
+      "46.50\xBA[",
+      "46.50\xBA`",
+      "46.50\xBA{",
       // A tab after the letter belongs to the field: the letter is not last.
       "47.0\xBAN\t",
   };
