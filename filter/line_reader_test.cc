@@ -154,6 +154,19 @@ TEST(LineReader, LongLinesInPiecesGiveTheSameBytes) {
   }
 }
 
+TEST(LineReader, LoneCrEndingTheInputIsTheLastByteOfItsLine) {
+  // A CR last in the buffer waits for the LF that may follow it; once the
+  // input has ended, it belongs to the line, taken whole or in pieces.
+  const std::string longLine = "w " + std::string(20, 'x') + "\r";
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, MemorySource::kNever}) {
+    for (const std::size_t block : {std::size_t{2}, std::size_t{5}, std::size_t{8}}) {
+      EXPECT_EQ(readInPieces(longLine, piece, block).first, std::vector<std::string>{longLine})
+          << "piece " << piece << ", block " << block;
+    }
+  }
+  expectLines(longLine, {longLine});
+}
+
 TEST(LineReader, ReadFailureDropsThePartLine) {
   MemorySource source("a\r\nbc\r\nde", MemorySource::kNever, 8);
   const ReadOutcome outcome = readAll(source, 4);
