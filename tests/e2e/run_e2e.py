@@ -2,16 +2,19 @@
 """End-to-end tests of the shortener: each case runs the program in a scratch
 folder and compares standard output, exit status and files byte for byte.
 
-Usage: run_e2e.py [--windows] [--preload LIBRARY] [--sanitized] COMMAND [ARG...]
+Usage: run_e2e.py [--windows] [--preload LIBRARY]... [--sanitized] [--emulated]
+                  COMMAND [ARG...]
 
-COMMAND [ARG...] starts the program: the built binary, or a Windows build
-behind its runner (wine64 dravnik.exe). --windows leaves out the cases that
-need POSIX facilities (/dev/full, named pipes, links, signals, raw byte file
-names) and adds those that only hold on Windows (names in any letter case,
-the ANSI code page, wide names). --preload names the library that makes reads
-and closes fail on request (fail_io.cc); the cases that need it are left out
-without it. --sanitized leaves out the case that limits the address space,
-which a sanitizer's shadow memory does not fit in.
+COMMAND [ARG...] starts the program: the built binary, a Windows build behind
+its runner (wine64 dravnik.exe), or the binary behind an emulator
+(qemu-x86_64 -cpu qemu64 dravnik). --windows leaves out the cases that need
+POSIX facilities (/dev/full, named pipes, links, signals, raw byte file names)
+and adds those that only hold on Windows (names in any letter case, the ANSI
+code page, wide names). --preload names a library that makes calls fail on
+request (fail_io.cc: reads and closes; fail_allocation.cc: allocations), given
+once for each; the cases that need them are left out without them. --sanitized
+and --emulated leave out the cases that limit the address space, which neither
+a sanitizer's shadow memory nor an emulator's reserved guest memory fits in.
 """
 
 import os
@@ -98,9 +101,9 @@ class Case:
     # folder or a device, opened with stdout_mode; or "pipe".
     stdout_to: Optional[str] = None
     stdout_mode: str = "wb"
-    env: dict = field(default_factory=dict)  # "PRELOAD" stands for the --preload library
-    needs_preload: bool = False
-    needs_unsanitized: bool = False
+    env: dict = field(default_factory=dict)
+    needs_preload: bool = False  # the --preload libraries
+    limits_address_space: bool = False
 
 
 SAMPLE_MAXIMAL = (
@@ -197,15 +200,18 @@ def interrupt_mid_run(signal_number: int, replace_output: bool = False, ignored:
     over the output name, and must survive. With ignored the program ignores
     the signal and ends its run when the input ends."""
     def during(folder: Path, process, _stdout_path: Path) -> list:
-        with open(folder / "in.wpt", "wb") as pipe:
-            pipe.write(WAYPOINT * 50_000)
-            if not wait_for(lambda: (folder / "out.wpt").stat().st_size > 0):
-                return ["no output written"]
-            if replace_output:
-                os.replace(folder / "other.wpt", folder / "out.wpt")
-            process.send_signal(signal_number)
-            if not ignored:
-                process.wait(timeout=60)
+        try:
+            with open(folder / "in.wpt", "wb") as pipe:
+                pipe.write(WAYPOINT * 50_000)
+                if not wait_for(lambda: (folder / "out.wpt").stat().st_size > 0):
+                    return ["no output written"]
+                if replace_output:
+                    os.replace(folder / "other.wpt", folder / "out.wpt")
+                process.send_signal(signal_number)
+                if not ignored:
+                    process.wait(timeout=60)
+        except BrokenPipeError:
+            return ["the program stopped reading its input before the signal"]
         return []
     return during
 
@@ -233,6 +239,8 @@ def with_umask(mask: int):
 
 def mode_is(mode: int):
     def check(folder: Path) -> list:
+        if not (folder / "out.wpt").exists():
+            return ["no out.wpt"]
         actual = stat.S_IMODE((folder / "out.wpt").stat().st_mode)
         return [] if actual == mode else [f"out.wpt mode {actual:o}, expected {mode:o}"]
     return check
@@ -257,8 +265,10 @@ CASES = [
     usage_case("three file names", ["-n", "in.wpt", "out.wpt", "x.wpt"],
                files={"in.wpt": SAMPLE}, expect={"out.wpt": ABSENT}),
     usage_case("the same option twice", ["+w", "+w", "in.wpt", "out.wpt"], files={"in.wpt": SAMPLE}),
-    usage_case("-m with -t", ["-t", "in.wpt", "-m", "out.wpt"], files={"in.wpt": SAMPLE},
-               expect={"out.wpt": ABSENT}),
+    # -m sets what -n, -d and -t set: any of them with -m is one too many.
+    *[usage_case(f"{first} before {second}", [first, "in.wpt", second, "out.wpt"],
+                 files={"in.wpt": SAMPLE}, expect={"out.wpt": ABSENT})
+      for option in ("-n", "-d", "-t") for first, second in ((option, "-m"), ("-m", option))],
     usage_case("unknown option is a file name", ["-x", "in.wpt", "out.wpt"], files={"in.wpt": SAMPLE}),
 
     # Runs on the shipped example.
@@ -312,6 +322,13 @@ CASES = [
     Case("a file of only NUL bytes, longer than a block", ["-m", "-c", "in.wpt", "out.wpt"],
          BANNER + compressed(100), COMPLETED, files={"in.wpt": b"\0" * 300_000},
          expect={"out.wpt": b"\0" * 300_000}),
+    # A lone CR last in the input is a byte of the last field, in a short
+    # record as in one longer than the read block, which goes through in pieces.
+    *[rewrite_case(f"a lone CR ending the input belongs to the altitude ({size}, {options[0]})",
+                   options, b"W  " + name + b" A 1.0\xbaN 2.0\xbaE d t 3.0\r", b"W  " + name + after)
+      for size, name in (("short record", b"N"), ("record longer than a block", b"N" * 300_000))
+      for options, after in ((["-n"], b" A 1\xb0N 2\xb0E d t 3.0\r"),
+                             (["-c"], b" A 1.0\xbaN 2.0\xbaE d t 3.0\r\r\n"))],
     Case("a 10 MB line is one record", ["-m", "-c", "in.wpt", "out.wpt"], BANNER + compressed(0), COMPLETED,
          files={"in.wpt": LONG_LINE}, expect={"out.wpt": b"W  LANG A 1.5\xb0N 2\xb0E D T 3\r\n"}),
 
@@ -377,7 +394,7 @@ CASES = [
          files={"in.wpt": WAYPOINT * 10 + b"W  P A 1." + b"0" * 100_000_000
                 + b"\xbaN 2.0\xbaE d t 3.0\r\n"},
          preexec=limit(resource.RLIMIT_AS, 64 << 20), expect={"out.wpt": ABSENT}, posix_only=True,
-         needs_unsanitized=True),
+         limits_address_space=True),
     # A name goes out as it stands, so a record of a long name streams through
     # in the memory of a block, as a long description does.
     Case("a record of a 100 MB name goes through in 64 MiB", ["-m", "in.wpt", "out.wpt"],
@@ -387,7 +404,12 @@ CASES = [
          files={"in.wpt": WAYPOINT * 10 + LONG_NAME_IN},
          preexec=limit(resource.RLIMIT_AS, 64 << 20),
          expect={"out.wpt": WAYPOINT_MAXIMAL * 10 + LONG_NAME_OUT},
-         posix_only=True, needs_unsanitized=True),
+         posix_only=True, limits_address_space=True),
+    # Before the run: the C++ library's own strings hold the arguments, and a
+    # name this long is copied into memory of its own.
+    Case("out of memory while the arguments are copied: a failure, nothing printed",
+         ["in.wpt", "o" * 100_000], b"", FAILED, files={"in.wpt": SAMPLE},
+         env={"DRAVNIK_FAIL_ALLOCATION": "100000"}, needs_preload=True),
     Case("the banner comes before the program waits for its input", ["+w", "in.wpt", "out.wpt"],
          BANNER + compressed(100), COMPLETED, setup=fifo_input, during=banner_before_input,
          expect={"out.wpt": SAMPLE}, posix_only=True),
@@ -444,35 +466,39 @@ def as_bytes(text) -> bytes:
     return text if isinstance(text, bytes) else text.encode()
 
 
-def program_environment(case: Case, preload: Optional[str]) -> dict:
+def program_environment(case: Case, preload: list) -> dict:
     env = dict(os.environ)
     for key, value in case.env.items():
         env[key] = value
     if case.needs_preload:
-        env["LD_PRELOAD"] = preload
+        env["LD_PRELOAD"] = ":".join(preload)
         # A sanitized program wants its runtime first among the libraries.
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
     return env
 
 
-def start_program(command: list, case: Case, folder: Path, stdout, preload: Optional[str]):
+def start_program(command: list, case: Case, folder: Path, stdout, stderr, preload: list):
     return subprocess.Popen(command + case.args, cwd=folder, stdin=subprocess.DEVNULL,
-                            stdout=stdout, stderr=subprocess.DEVNULL, preexec_fn=case.preexec,
+                            stdout=stdout, stderr=stderr, preexec_fn=case.preexec,
                             env=program_environment(case, preload))
 
 
-def run_program(command: list, case: Case, folder: Path, preload: Optional[str]):
+def run_program(command: list, case: Case, folder: Path, preload: list):
     """Returns the exit status, what the program printed (None when standard
-    output went elsewhere) and the differences found while it ran."""
+    output went elsewhere), the differences found while it ran and its
+    standard error: the program writes none, but a sanitizer or an emulator
+    reports there."""
     stdout_path = folder.parent / (folder.name + ".stdout")
+    stderr_path = folder.parent / (folder.name + ".stderr")
     if case.stdout_to == "pipe":
         stdout = subprocess.PIPE
     else:
         # A file, not a pipe: Wine's background processes inherit the pipe
         # and would hold it open for seconds.
         stdout = open(folder / case.stdout_to if case.stdout_to else stdout_path, case.stdout_mode)
+    stderr = open(stderr_path, "wb")
     try:
-        process = start_program(command, case, folder, stdout, preload)
+        process = start_program(command, case, folder, stdout, stderr, preload)
         problems = []
         if case.during:
             problems += case.during(folder, process, stdout_path)
@@ -481,56 +507,61 @@ def run_program(command: list, case: Case, folder: Path, preload: Optional[str])
         else:
             process.wait(timeout=300)
             printed = None if case.stdout_to else stdout_path.read_bytes()
-        return process.returncode, printed, problems
+        return process.returncode, printed, problems, stderr_path.read_bytes()
     finally:
         if stdout is not subprocess.PIPE:
             stdout.close()
+        stderr.close()
         stdout_path.unlink(missing_ok=True)
+        stderr_path.unlink(missing_ok=True)
 
 
-def run_case(command: list, case: Case, preload: Optional[str]) -> list:
+def run_case(command: list, case: Case, preload: list) -> list:
     """Returns the differences found, empty when the case passes."""
     folder = Path(tempfile.mkdtemp(prefix="dravnik-e2e-"))
     try:
         for name, content in case.files.items():
             (folder / name).write_bytes(content)
         waiter = case.setup(folder) if case.setup else None
-        status, printed, problems = run_program(command, case, folder, preload)
+        status, printed, problems, errors = run_program(command, case, folder, preload)
         if waiter:
             waiter.join(timeout=60)
+        shown = (lambda b: b if b is None or len(b) < 300 else b[:100] + b"..." + b[-200:])
         if case.stdout is not None and printed != case.stdout:
-            problems.append(f"stdout {printed!r}\n   expected {case.stdout!r}")
+            problems.append(f"stdout {shown(printed)!r}\n   expected {shown(case.stdout)!r}")
         if status != case.status:
             problems.append(f"exit status {status}, expected {case.status}")
         for name, expected in case.expect.items():
             path = folder / name
             actual = path.read_bytes() if path.exists() else ABSENT
             if actual != expected:
-                shown = (lambda b: b if b is None or len(b) < 300 else b[:300] + b"...")
                 problems.append(f"{name}: {shown(actual)!r}\n   expected {shown(expected)!r}")
         if case.check:
             problems += case.check(folder)
+        if problems and errors:
+            problems.append("standard error:\n" + errors[-3000:].decode(errors="replace"))
         return problems
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def option_value(args: list, option: str) -> Optional[str]:
-    if option not in args:
-        return None
-    at = args.index(option)
-    value = args[at + 1]
-    del args[at:at + 2]
-    return value
+def option_values(args: list, option: str) -> list:
+    """Takes every "option VALUE" out of args; returns the values."""
+    values = []
+    while option in args:
+        at = args.index(option)
+        values.append(args[at + 1])
+        del args[at:at + 2]
+    return values
 
 
 def main() -> int:
     args = sys.argv[1:]
     windows = "--windows" in args
-    sanitized = "--sanitized" in args
-    args = [a for a in args if a not in ("--windows", "--sanitized")]
-    preload = option_value(args, "--preload")
-    preload = preload and os.path.abspath(preload)
+    # Neither a sanitizer's shadow memory nor an emulator fits in a limited address space.
+    address_space_fixed = "--sanitized" in args or "--emulated" in args
+    args = [a for a in args if a not in ("--windows", "--sanitized", "--emulated")]
+    preload = [os.path.abspath(library) for library in option_values(args, "--preload")]
     if windows:
         # Wine derives the ANSI code page from the locale: 1252 under C.UTF-8.
         os.environ["LC_ALL"] = "C.UTF-8"
@@ -541,7 +572,8 @@ def main() -> int:
     passed = failed = skipped = 0
     for case in CASES:
         if ((windows and case.posix_only) or (not windows and case.windows_only)
-                or (case.needs_preload and not preload) or (case.needs_unsanitized and sanitized)):
+                or (case.needs_preload and not preload)
+                or (case.limits_address_space and address_space_fixed)):
             skipped += 1
             continue
         problems = run_case(command, case, preload)
