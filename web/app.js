@@ -114,7 +114,7 @@
     link.download = shortenedName(job.name);
     link.textContent = `${link.download} herunterladen`;
     job.item.append(
-      line('sizes', `Groesse: ${bytes(job.file.size)}, gekuerzt: ${bytes(result.blob.size)}`),
+      line('sizes', `Größe: ${bytes(job.file.size)}, gekürzt: ${bytes(result.blob.size)}`),
       line('ratio', `Datei auf ${result.percent}% komprimiert`),
       link,
     );

@@ -23,8 +23,10 @@ const CHROMIUM_ARGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
+// As a plain static host such as `python3 -m http.server` sends them, without
+// a charset: the page must declare its encoding itself.
 const TYPES = {
-  '.html': 'text/html; charset=utf-8',
+  '.html': 'text/html',
   '.js': 'text/javascript',
   '.css': 'text/css',
   '.wasm': 'application/wasm',
@@ -115,7 +117,7 @@ export async function setOptions(page, options) {
   for (const letter of letters) await page.setChecked(`#opt-${letter}`, true);
 }
 
-// Clicks "Kuerzen" and waits until every file of the run has its result.
+// Clicks "Kürzen" and waits until every file of the run has its result.
 export async function shorten(page, {timeout = 120_000} = {}) {
   await page.click('#shorten');
   await waitForResults(page, timeout);

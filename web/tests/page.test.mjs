@@ -82,7 +82,7 @@ describe('the page as it loads', () => {
     ]);
     const ticked = await page.$$eval('fieldset input', (all) => all.filter((box) => box.checked).length);
     assert.equal(ticked, 0);
-    assert.equal(await page.textContent('#shorten'), 'Kuerzen');
+    assert.equal(await page.textContent('#shorten'), 'Kürzen');
   });
 });
 

@@ -1,0 +1,118 @@
+// The page's words in a browser: its own in German with umlauts and ß, the
+// program's (banner, option texts, ratio line) exactly as the console prints
+// them; the same in the single-file page opened from the disk.
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {mkdtempSync, rmSync, statSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+import {
+  NATIVE, REPO, SITE, generateWaypoints, launchChromium, ratioLine, runNative, serveSite, setOptions,
+  shorten,
+} from './harness.mjs';
+
+const SAMPLE = join(REPO, 'examples', 'sample.wpt');
+const OPTIONS = ['-m', '-c'];
+
+let server;
+let origin;
+let browser;
+let scratch;
+let generated;
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'dravnik-texts-'));
+  // Large enough for sizes of several digit groups.
+  generated = join(scratch, 'erzeugt.wpt');
+  generateWaypoints(1_500_000, generated);
+  ({server, origin} = await serveSite());
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (scratch) rmSync(scratch, {recursive: true, force: true});
+});
+
+// The console's banner lines and its option texts by flag, from the usage
+// text it prints when called without arguments.
+function consoleTexts() {
+  const lines = spawnSync(NATIVE, []).stdout.toString('latin1').split('\r\n');
+  const options = new Map();
+  for (const line of lines) {
+    const option = /^(?: Flags:)?\s+([-+][a-z]) -> (.*)$/.exec(line);
+    if (option) options.set(option[1], option[2]);
+  }
+  return {banner: lines.slice(1, 3).join('\n'), options};
+}
+
+// German digit groups: 1234567 gives "1.234.567".
+function grouped(count) {
+  return String(count).replace(/\B(?=(\d{3})+$)/g, '.');
+}
+
+async function pageTexts(page) {
+  return page.evaluate(() => {
+    const text = (selector) => document.querySelector(selector).textContent;
+    return {
+      lang: document.documentElement.lang,
+      encoding: document.characterSet,
+      title: document.title,
+      banner: document.querySelector('header p').innerText,
+      hint: text('.hint'),
+      dropHint: text('#drop-zone p'),
+      pickLabel: text('label[for="files"]'),
+      pickedList: document.getElementById('picked').getAttribute('aria-label'),
+      shorten: text('#shorten'),
+      cancel: text('#cancel'),
+      options: [...document.querySelectorAll('fieldset label')].map((label) => label.textContent),
+    };
+  });
+}
+
+for (const [where, address] of [
+  ['served', () => `${origin}/index.html`],
+  ['single-file page from the disk', () => `file://${join(SITE, 'dravnik-offline.html')}`],
+]) {
+  test(`the page's words, ${where}: its own with umlauts, the program's as the console prints them`,
+      async () => {
+        const context = await browser.newContext({locale: 'de-DE'});
+        const page = await context.newPage();
+        await page.goto(address());
+        const printed = consoleTexts();
+        assert.deepEqual(await pageTexts(page), {
+          lang: 'de',
+          encoding: 'UTF-8',
+          title: 'Dravnik - WPT-Dateien kürzen',
+          banner: printed.banner,
+          hint: 'Die Dateien bleiben auf diesem Gerät: die Seite lädt nichts hoch.',
+          dropHint: 'Dateien hierher ziehen oder auswählen:',
+          pickLabel: 'WPT-OrginalDateien auswählen',
+          pickedList: 'Ausgewählte Dateien',
+          shorten: 'Kürzen',
+          cancel: 'Abbrechen',
+          options: ['-n', '-d', '-t', '-c', '+w', '-m'].map((flag) => `${printed.options.get(flag)}  ${flag}`),
+        });
+
+        await setOptions(page, OPTIONS);
+        await page.setInputFiles('#files', [SAMPLE, generated]);
+        await shorten(page);
+        const shown = await page.$$eval('#results li', (all) => all.map((item) => ({
+          sizes: item.querySelector('.sizes').textContent,
+          ratio: item.querySelector('.ratio').textContent,
+          link: item.querySelector('a').textContent,
+        })));
+        assert.deepEqual(shown, [SAMPLE, generated].map((file) => {
+          const native = runNative(OPTIONS, file);
+          const name = file === SAMPLE ? 'sample' : 'erzeugt';
+          return {
+            sizes: `Größe: ${grouped(statSync(file).size)} Bytes, gekürzt: ${grouped(native.output.length)} Bytes`,
+            ratio: ratioLine(native.stdout),
+            link: `${name}-kurz.wpt herunterladen`,
+          };
+        }));
+        await context.close();
+      });
+}
