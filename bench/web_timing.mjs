@@ -22,8 +22,10 @@ function timeNative(output) {
   return elapsed;
 }
 
-// Picks the file and presses "Kuerzen"; the page's own clock, from the pick to
-// the download link, in ms, and the page's WebAssembly memory in bytes.
+// Picks the file and presses "Kürzen"; the page's own clock, from the pick to
+// the download link, in ms, the page's WebAssembly memory in bytes, and the
+// worker's split of its time (waiting for the file's bytes, the core, making
+// the download).
 async function timePage(page) {
   await page.evaluate(() => {
     const marks = {};
@@ -43,7 +45,8 @@ async function timePage(page) {
   const marks = await page.evaluate(() => window.benchMarks);
   if (marks.ready === undefined) throw new Error('the page offered no download');
   const memory = Number(await page.getAttribute('#results li', 'data-wasm-memory'));
-  return {elapsed: marks.ready - marks.picked, memory};
+  const times = JSON.parse(await page.getAttribute('#results li', 'data-times'));
+  return {elapsed: marks.ready - marks.picked, memory, times};
 }
 
 const scratch = mkdtempSync(join(tmpdir(), 'dravnik-web-bench-'));
@@ -62,12 +65,14 @@ try {
 
   console.log(`== timing (${runs} runs each, median)`);
   const pageTimes = [];
+  const splits = [];
   let memory = first.memory;
   for (let run = 0; run < runs; ++run) {
     await page.goto(`${origin}/index.html`);
     await setOptions(page, ['-m', '-c']);
     const timed = await timePage(page);
     pageTimes.push(timed.elapsed);
+    splits.push(timed.times);
     memory = Math.max(memory, timed.memory);
   }
   const output = join(scratch, 'out.wpt');
@@ -80,6 +85,9 @@ try {
   console.log(`| page, -m -c, pick to download | ${pageMedian.toFixed(0)} ms | ${(pageMedian / nativeMedian).toFixed(2)} |`);
   console.log(`page runs: ${pageTimes.map((t) => t.toFixed(0)).join(', ')} ms;` +
       ` dravnik runs: ${nativeTimes.map((t) => t.toFixed(0)).join(', ')} ms`);
+  const split = (part) => median(splits.map((times) => times[part])).toFixed(0);
+  console.log(`the page's time, medians: waiting for the file's bytes ${split('reading')} ms,` +
+      ` the core ${split('core')} ms, making the download ${split('download')} ms`);
   console.log(`WebAssembly memory of the page: ${memory} bytes (${(memory / 1048576).toFixed(1)} MiB)`);
 } finally {
   await browser.close();

@@ -124,6 +124,7 @@
 
   function showResult(job, result) {
     job.item.dataset.wasmMemory = result.wasmMemoryBytes;
+    if (result.times) job.item.dataset.times = JSON.stringify(result.times);
     if (result.status === 'completed') {
       showCompleted(job, result);
     } else if (result.status === 'readFailed') {
@@ -135,11 +136,16 @@
   }
 
   function newWorker() {
+    // "?ohne-simd" on the page's address gives its worker the core without
+    // WebAssembly SIMD, which browsers without SIMD get anyway. It goes as
+    // the worker's name: the service worker answers for worker.js whatever
+    // follows the name.
+    const options = {name: new URLSearchParams(location.search).has('ohne-simd') ? 'ohne-simd' : ''};
     // The single-file page carries the worker's script in itself.
     const embedded = document.getElementById('worker-source');
-    if (!embedded) return new Worker('worker.js');
+    if (!embedded) return new Worker('worker.js', options);
     const source = new Blob([embedded.textContent], {type: 'text/javascript'});
-    return new Worker(URL.createObjectURL(source));
+    return new Worker(URL.createObjectURL(source), options);
   }
 
   // A replaced worker may still have events underway: only the current one

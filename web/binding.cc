@@ -1,34 +1,24 @@
-// The page's entry into the core: the worker script hands over the options,
-// the core pulls the file from it block by block and hands every output block
-// back. Nothing here knows a record rule.
+// The page's entry into the core, in its push form: the worker reads the file
+// as the browser delivers it, writes each block straight into the core's
+// reading buffer and pushes it; the core hands every output block back.
+// Nothing here knows a record rule.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "filter/filter.h"
 
 // Provided by the worker script (web/host_library.js).
 extern "C" {
-// Copies up to size bytes of the file into buffer; the count, 0 at the end of
-// the file, or -1 when the file could not be read.
-int dravnikHostRead(char* buffer, std::size_t size);
 // Takes a copy of the bytes; 0 when they could not be kept.
 int dravnikHostWrite(const char* bytes, std::size_t size);
 }
 
 namespace dravnik::web {
 namespace {
-
-class HostFile final : public ByteSource {
- public:
-  Result read(std::span<char> buffer) override {
-    const int count = dravnikHostRead(buffer.data(), buffer.size());
-    if (count < 0) return {.count = 0, .failed = true};
-    return {.count = static_cast<std::size_t>(count), .failed = false};
-  }
-};
 
 class HostDownload final : public ByteSink {
  public:
@@ -57,21 +47,15 @@ RunOptions optionsFromBits(unsigned bits) {
   };
 }
 
+// One file is shortened at a time.
+HostDownload download;
+std::unique_ptr<Shortener> shortener;
+std::span<char> room;
 FilterResult lastResult;
 
-}  // namespace
-}  // namespace dravnik::web
-
-extern "C" {
-
-// Shortens one file; 0 completed, 1 the file could not be read, 2 the output
-// could not be kept. The ratio of a completed run is asked for afterwards.
-EMSCRIPTEN_KEEPALIVE int dravnikShorten(unsigned optionBits) {
-  using namespace dravnik;
-  web::HostFile source;
-  web::HostDownload sink;
-  web::lastResult = runFilter(source, sink, web::optionsFromBits(optionBits));
-  switch (web::lastResult.status) {
+// 0 completed, 1 the file could not be read, 2 the output could not be kept.
+int statusCode(FilterStatus status) {
+  switch (status) {
     case FilterStatus::completed:
       return 0;
     case FilterStatus::readFailed:
@@ -80,6 +64,52 @@ EMSCRIPTEN_KEEPALIVE int dravnikShorten(unsigned optionBits) {
       return 2;
   }
   return 2;
+}
+
+int ended(const FilterResult& result) {
+  lastResult = result;
+  shortener.reset();
+  return statusCode(result.status);
+}
+
+}  // namespace
+}  // namespace dravnik::web
+
+extern "C" {
+
+// Starts shortening a file; 0 when the memory for it cannot be had, which
+// counts as a read failure.
+EMSCRIPTEN_KEEPALIVE int dravnikStart(unsigned optionBits) {
+  using namespace dravnik::web;
+  shortener = dravnik::makeShortener(download, optionsFromBits(optionBits));
+  return shortener ? 1 : 0;
+}
+
+// Where the next bytes of the file go, or 0 when no more are wanted (then
+// dravnikFinish tells why); dravnikInputRoomSize gives its size.
+EMSCRIPTEN_KEEPALIVE char* dravnikInputRoom() {
+  using namespace dravnik::web;
+  room = shortener->inputRoom();
+  return room.empty() ? nullptr : room.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t dravnikInputRoomSize() { return dravnik::web::room.size(); }
+
+// count bytes were written to the room; 1 while more input is wanted.
+EMSCRIPTEN_KEEPALIVE int dravnikPush(std::size_t count) {
+  return dravnik::web::shortener->push(count) ? 1 : 0;
+}
+
+// The file has ended: the status of the run (see statusCode).
+EMSCRIPTEN_KEEPALIVE int dravnikFinish() {
+  using namespace dravnik::web;
+  return ended(shortener->finish());
+}
+
+// The file could not be read further: the run ends as a read failure.
+EMSCRIPTEN_KEEPALIVE int dravnikFailRead() {
+  using namespace dravnik::web;
+  return ended(shortener->failRead());
 }
 
 // A 64-bit figure as a double: exact up to 2^53.

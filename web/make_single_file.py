@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Makes the page into one HTML file that works opened straight from the disk:
 the style sheet, the icon, the ZIP library and the page's script inline, and
-the worker's script (the core with its WebAssembly embedded, then worker.js)
-in a script block that the page starts its worker from. It has no manifest
-and no service worker: neither works from the disk.
+the worker's script (the two cores, with SIMD and without, their WebAssembly
+embedded, then worker.js) in a script block that the page starts its worker
+from. It has no manifest and no service worker: neither works from the disk.
 
-Usage: make_single_file.py WEB_FOLDER EMBEDDED_CORE_JS ZIP_LIBRARY_JS OUTPUT_HTML
+Usage: make_single_file.py WEB_FOLDER EMBEDDED_CORE_JS EMBEDDED_PORTABLE_CORE_JS ZIP_LIBRARY_JS
+       OUTPUT_HTML
 """
 
 import base64
@@ -34,7 +35,7 @@ def inline_block(tag: str, body: str, attributes: str = "") -> str:
 
 
 def main() -> None:
-    web, core, library, output = (Path(argument) for argument in sys.argv[1:5])
+    web, core, portable_core, library, output = (Path(argument) for argument in sys.argv[1:6])
     page = (web / "index.html").read_text(encoding="utf-8")
     policy_start = page.index('content="', page.index("Content-Security-Policy")) + len('content="')
     policy_end = page.index('"', policy_start)
@@ -47,7 +48,8 @@ def main() -> None:
                         inline_block("script", library.read_text(encoding="utf-8")))
     page = replace_once(page, '<link rel="stylesheet" href="style.css">',
                         inline_block("style", (web / "style.css").read_text(encoding="utf-8")))
-    worker = core.read_text(encoding="utf-8") + "\n" + (web / "worker.js").read_text(encoding="utf-8")
+    worker = "\n".join(script.read_text(encoding="utf-8")
+                       for script in (core, portable_core, web / "worker.js"))
     page = replace_once(page, '<script src="app.js"></script>',
                         inline_block("script", worker, ' type="text/plain" id="worker-source"') + "\n"
                         + inline_block("script", (web / "app.js").read_text(encoding="utf-8")))

@@ -86,19 +86,52 @@ describe('the page as it loads', () => {
   });
 });
 
+async function expectConsoleOutputUnderEveryOptionSet(page) {
+  await page.setInputFiles('#files', SAMPLE);
+  for (const options of consoleOptionSets()) {
+    const native = runNative(options, SAMPLE);
+    assert.equal(native.status, 1, `console ${options.join(' ')}`);
+    await setOptions(page, options);
+    await shorten(page);
+    const {name, bytes} = await download(page, 1);
+    assert.equal(name, 'sample-kurz.wpt');
+    assert.ok(bytes.equals(native.output), `download differs from the console under ${options.join(' ')}`);
+    assert.equal(await page.textContent('#results li .ratio'), ratioLine(native.stdout), options.join(' '));
+  }
+}
+
+async function expectConsoleOutputOnLargeFile(page, large) {
+  const native = runNative(['-m', '-c'], large);
+  await setOptions(page, ['-m', '-c']);
+  await page.setInputFiles('#files', large);
+  await shorten(page);
+  assert.equal(await page.textContent('#results li .ratio'), ratioLine(native.stdout));
+  const memory = Number(await page.getAttribute('#results li', 'data-wasm-memory'));
+  assert.ok(memory <= 32 * 1024 * 1024, `WebAssembly memory ${memory} bytes`);
+  const {bytes} = await download(page, 1);
+  assert.ok(bytes.equals(native.output), 'download differs from the console');
+}
+
+function largeFile() {
+  const large = join(REPO, 'build-web', 'test-files', `waypoints-${LARGE_SIZE}.wpt`);
+  if (!existsSync(large)) {
+    mkdirSync(join(REPO, 'build-web', 'test-files'), {recursive: true});
+    generateWaypoints(LARGE_SIZE, large);
+  }
+  return large;
+}
+
+// The worker's choice of core, true for the one with WebAssembly SIMD.
+async function workerTakesSimd(page) {
+  const workers = page.workers();
+  assert.equal(workers.length, 1);
+  return workers[0].evaluate(() => SIMD);
+}
+
 describe('shortening', () => {
   test('sample.wpt under every option set gives the console output and ratio', async () => {
-    await page.setInputFiles('#files', SAMPLE);
-    for (const options of consoleOptionSets()) {
-      const native = runNative(options, SAMPLE);
-      assert.equal(native.status, 1, `console ${options.join(' ')}`);
-      await setOptions(page, options);
-      await shorten(page);
-      const {name, bytes} = await download(page, 1);
-      assert.equal(name, 'sample-kurz.wpt');
-      assert.ok(bytes.equals(native.output), `download differs from the console under ${options.join(' ')}`);
-      assert.equal(await page.textContent('#results li .ratio'), ratioLine(native.stdout), options.join(' '));
-    }
+    await expectConsoleOutputUnderEveryOptionSet(page);
+    assert.equal(await workerTakesSimd(page), true, 'the core without SIMD ran');
   });
 
   test('several files at once: each named with -kurz, an empty one at 100%', async () => {
@@ -173,23 +206,11 @@ describe('shortening', () => {
 describe('a large file', () => {
   let large;
   before(() => {
-    large = join(REPO, 'build-web', 'test-files', `waypoints-${LARGE_SIZE}.wpt`);
-    if (!existsSync(large)) {
-      mkdirSync(join(REPO, 'build-web', 'test-files'), {recursive: true});
-      generateWaypoints(LARGE_SIZE, large);
-    }
+    large = largeFile();
   });
 
   test('under -m -c: the console output byte for byte, in flat memory', async () => {
-    const native = runNative(['-m', '-c'], large);
-    await setOptions(page, ['-m', '-c']);
-    await page.setInputFiles('#files', large);
-    await shorten(page);
-    assert.equal(await page.textContent('#results li .ratio'), ratioLine(native.stdout));
-    const memory = Number(await page.getAttribute('#results li', 'data-wasm-memory'));
-    assert.ok(memory <= 32 * 1024 * 1024, `WebAssembly memory ${memory} bytes`);
-    const {bytes} = await download(page, 1);
-    assert.ok(bytes.equals(native.output), 'download differs from the console');
+    await expectConsoleOutputOnLargeFile(page, large);
   });
 
   // Eight names for the large file make a run of several seconds.
@@ -296,6 +317,29 @@ describe('the single-file page', () => {
     await shorten(single);
     assert.ok((await download(single, 1)).bytes.equals(runNative(['-m', '-c'], SAMPLE).output));
     await single.close();
+  });
+});
+
+// Browsers without WebAssembly SIMD get the core built without it; the
+// switch on the page's address gives it to this one too.
+describe('the core without WebAssembly SIMD', () => {
+  let portable;
+  before(async () => {
+    portable = await context.newPage();
+    await portable.goto(`${origin}/index.html?ohne-simd`);
+  });
+  after(async () => {
+    await portable?.close();
+  });
+
+  test('sample.wpt under every option set gives the console output and ratio', async () => {
+    await expectConsoleOutputUnderEveryOptionSet(portable);
+    // The worker's own choice: the service worker fetches both cores anyway.
+    assert.equal(await workerTakesSimd(portable), false, 'the core with SIMD ran');
+  });
+
+  test('a large file under -m -c: the console output byte for byte, in flat memory', async () => {
+    await expectConsoleOutputOnLargeFile(portable, largeFile());
   });
 });
 
