@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -349,6 +351,54 @@ TEST(RunFilter, WriteFailureAtTheLastFlushIsReported) {
   MemorySource source(kWaypoint);
   MemorySink sink(10);
   EXPECT_EQ(runFilterHere(source, sink, {}).status, FilterStatus::writeFailed);
+}
+
+// The push form as the page drives it: the input written into the room the
+// core offers, in any split, and no more input wanted after the end mark.
+TEST(Shortener, PushedInputGivesTheSameOutputAsAWholeRun) {
+  const std::string input = "G  WGS 84\r\nU  1\r\n" + kWaypoint + kSymbol + kWaypoint;
+  const std::string expected = "G  WGS 84\r\nU  1\r\n" + kWaypointMaximal + kWaypointMaximal;
+  for (const std::size_t split : {std::size_t{1}, std::size_t{7}, input.size()}) {
+    MemorySink sink;
+    const std::unique_ptr<Shortener> shortener =
+        makeShortenerInBlocks(sink, maximal(), {.read = 16, .write = 16});
+    ASSERT_TRUE(shortener);
+    for (std::size_t at = 0; at < input.size();) {
+      const std::span<char> room = shortener->inputRoom();
+      ASSERT_FALSE(room.empty());
+      const std::size_t count = std::min({split, room.size(), input.size() - at});
+      std::copy_n(input.data() + at, count, room.data());
+      at += count;
+      EXPECT_TRUE(shortener->push(count));
+    }
+    const FilterResult result = shortener->finish();
+    EXPECT_EQ(result.status, FilterStatus::completed);
+    EXPECT_EQ(sink.written, expected) << "pushed in parts of " << split;
+  }
+}
+
+TEST(Shortener, WantsNoMoreInputAfterTheEndMark) {
+  const std::string input = kWaypoint + "\x1A" + kWaypoint;
+  MemorySink sink;
+  const std::unique_ptr<Shortener> shortener = makeShortener(sink, {});
+  const std::span<char> room = shortener->inputRoom();
+  std::copy(input.begin(), input.end(), room.data());
+  EXPECT_FALSE(shortener->push(input.size()));
+  EXPECT_TRUE(shortener->inputRoom().empty());
+  const FilterResult result = shortener->finish();
+  EXPECT_EQ(result.status, FilterStatus::completed);
+  EXPECT_EQ(sink.written, kWaypoint);
+}
+
+TEST(Shortener, ReadFailureEndsTheRun) {
+  MemorySink sink;
+  const std::unique_ptr<Shortener> shortener = makeShortener(sink, {});
+  const std::span<char> room = shortener->inputRoom();
+  std::copy(kWaypoint.begin(), kWaypoint.end(), room.data());
+  EXPECT_TRUE(shortener->push(kWaypoint.size()));
+  EXPECT_EQ(shortener->failRead().status, FilterStatus::readFailed);
+  EXPECT_TRUE(shortener->inputRoom().empty());
+  EXPECT_EQ(shortener->finish().status, FilterStatus::readFailed);
 }
 
 TEST(CompressionPercent, TruncatedWholePercent) {
