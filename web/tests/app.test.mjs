@@ -236,13 +236,20 @@ describe('with no network after the first visit', () => {
           assert.ok((await download(app.page, n + 1)).bytes.equals(native.output), `${file} ${options.join(' ')}`);
         }
       }
-      // A page opened anew, with the core loaded in a fresh worker.
-      const again = await app.context.newPage();
-      await again.goto(`${app.origin}/`);
-      await setOptions(again, ['-m']);
-      await again.setInputFiles('#files', SAMPLE);
-      await shorten(again);
-      assert.ok((await download(again, 1)).bytes.equals(runNative(['-m'], SAMPLE).output));
+      // Pages opened anew, at the installed page's start address, and with
+      // the core for browsers without WebAssembly SIMD.
+      let again;
+      for (const [address, core] of [['/', 'dravnik.wasm'], ['/index.html?ohne-simd', 'dravnik-portable.wasm']]) {
+        const before = requests.length;
+        again = await app.context.newPage();
+        await again.goto(`${app.origin}${address}`);
+        await setOptions(again, ['-m']);
+        await again.setInputFiles('#files', SAMPLE);
+        await shorten(again);
+        assert.ok((await download(again, 1)).bytes.equals(runNative(['-m'], SAMPLE).output), address);
+        const cores = requests.slice(before).filter((url) => url.endsWith('.wasm'));
+        assert.deepEqual(cores, [`${app.origin}/${core}`], address);
+      }
       // Only the browser's own check for a new service worker passes by
       // the offline switch; it fails harmlessly with no network.
       const offlineHits = app.hits.slice(hitsOnline).filter((url) => url !== '/sw.js');
