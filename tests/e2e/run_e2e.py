@@ -136,7 +136,8 @@ def make_fifo_reader_that_leaves(folder: Path) -> threading.Thread:
         with open(folder / "pipe", "rb") as pipe:
             pipe.read(10)
 
-    reader = threading.Thread(target=read_a_little)
+    # A daemon: should the program never open the pipe, the reader would wait for ever.
+    reader = threading.Thread(target=read_a_little, daemon=True)
     reader.start()
     return reader
 
@@ -184,11 +185,35 @@ def fifo_input(folder: Path):
     os.mkfifo(folder / "in.wpt")
 
 
+def open_fifo_input(folder: Path, process):
+    """Opens the named pipe in.wpt for writing, which waits until the program
+    opens it for reading; None when the program ended without opening it.
+    The open itself waits: Wine opens the pipe without waiting for a writer,
+    and would read an empty input from a pipe not opened yet."""
+    path = folder / "in.wpt"
+    opened = []
+    opener = threading.Thread(target=lambda: opened.append(open(path, "wb")))
+    opener.start()
+    while opener.is_alive():
+        if process.poll() is not None:
+            # A reader of this side's own ends the waiting.
+            reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+            opener.join()
+            os.close(reader)
+            opened.pop().close()
+            return None
+        opener.join(0.01)
+    return opened.pop()
+
+
 def banner_before_input(folder: Path, process, stdout_path: Path) -> list:
     """Writes the input only once the banner is out: the program, blocked
     opening a pipe with no writer yet, must have printed it already."""
     shown = wait_for(lambda: stdout_path.read_bytes() == BANNER, 10)
-    with open(folder / "in.wpt", "wb") as pipe:
+    pipe = open_fifo_input(folder, process)
+    if pipe is None:
+        return ["the program ended without opening its input"]
+    with pipe:
         if shown:
             pipe.write(SAMPLE)
     return [] if shown else ["no banner while the program waited for its input"]
@@ -200,10 +225,14 @@ def interrupt_mid_run(signal_number: int, replace_output: bool = False, ignored:
     over the output name, and must survive. With ignored the program ignores
     the signal and ends its run when the input ends."""
     def during(folder: Path, process, _stdout_path: Path) -> list:
+        pipe = open_fifo_input(folder, process)
+        if pipe is None:
+            return ["the program ended without opening its input"]
         try:
-            with open(folder / "in.wpt", "wb") as pipe:
+            with pipe:
                 pipe.write(WAYPOINT * 50_000)
-                if not wait_for(lambda: (folder / "out.wpt").stat().st_size > 0):
+                output = folder / "out.wpt"
+                if not wait_for(lambda: output.exists() and output.stat().st_size > 0):
                     return ["no output written"]
                 if replace_output:
                     os.replace(folder / "other.wpt", folder / "out.wpt")
@@ -539,7 +568,7 @@ def run_case(command: list, case: Case, preload: list) -> list:
         if case.check:
             problems += case.check(folder)
         if problems and errors:
-            problems.append("standard error:\n" + errors[-3000:].decode(errors="replace"))
+            problems.append("standard error:\n" + errors[:3000].decode(errors="replace"))
         return problems
     finally:
         shutil.rmtree(folder, ignore_errors=True)
