@@ -1,5 +1,5 @@
 // The core's inner parts are compiled once for every processor and, on
-// x86-64, once more for processors with AVX2 (CMakeLists.txt); runFilter
+// x86-64, once more for processors with AVX2 (CMakeLists.txt); makeShortener
 // picks the form when it runs (filter/run_filter.cc). Each form puts its
 // parts in a namespace of its own, so that the linker never takes a function
 // compiled for AVX2 where the other form calls it. Only filter/filter.h, the
