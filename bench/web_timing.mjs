@@ -43,7 +43,7 @@ async function timePage(page) {
   await page.click('#shorten');
   await waitForResults(page, 600_000);
   const marks = await page.evaluate(() => window.benchMarks);
-  if (marks.ready === undefined) throw new Error('the page offered no download');
+  if (marks.ready === undefined) throw new Error('the page offered no download: ' + await page.textContent('#results'));
   const memory = Number(await page.getAttribute('#results li', 'data-wasm-memory'));
   const times = JSON.parse(await page.getAttribute('#results li', 'data-times'));
   return {elapsed: marks.ready - marks.picked, memory, times};
