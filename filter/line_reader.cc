@@ -22,7 +22,7 @@ LineReader::LineReader(std::size_t blockSize)
 
 LineReader::Status LineReader::nextAfterFilling(std::span<char>& line) {
   if (inPieces_) return nextPiece(line);
-  if (takeCompleteLine(line)) return Status::line;
+  // next() has found no complete line in the buffer.
   if (at_.end - at_.begin >= blockSize_) {
     line = {buffer_.data() + at_.begin, at_.end - at_.begin};
     return Status::longLineStart;

@@ -198,7 +198,7 @@ class RecordFilter {
   return writing;
 }
 
-// The push form of the core in this form of the core (filter/core_isa.h).
+// The push form, in this form of the core (filter/core_isa.h).
 class ShortenerCore final : public Shortener {
  public:
   ShortenerCore(ByteSink& sink, const RunOptions& options, const BlockSizes& blocks)
