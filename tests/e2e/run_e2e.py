@@ -584,20 +584,13 @@ def option_values(args: list, option: str) -> list:
     return values
 
 
-def main() -> int:
-    args = sys.argv[1:]
-    windows = "--windows" in args
-    # Neither a sanitizer's shadow memory nor an emulator fits in a limited address space.
-    address_space_fixed = "--sanitized" in args or "--emulated" in args
-    args = [a for a in args if a not in ("--windows", "--sanitized", "--emulated")]
-    preload = [os.path.abspath(library) for library in option_values(args, "--preload")]
-    if windows:
-        # Wine derives the ANSI code page from the locale: 1252 under C.UTF-8.
-        os.environ["LC_ALL"] = "C.UTF-8"
-    command = [os.path.abspath(a) if os.path.exists(a) else a for a in args]
-    if not command:
-        print(__doc__)
-        return 2
+def wine_server(emulator: str) -> str:
+    """The wineserver that belongs to the emulator running the program."""
+    beside = Path(emulator).with_name("wineserver")
+    return str(beside) if beside.exists() else "wineserver"
+
+
+def run_cases(command: list, preload: list, windows: bool, address_space_fixed: bool) -> int:
     passed = failed = skipped = 0
     for case in CASES:
         if ((windows and case.posix_only) or (not windows and case.windows_only)
@@ -616,6 +609,36 @@ def main() -> int:
             print(f"ok   {case.name}")
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed else 0
+
+
+def main() -> int:
+    args = sys.argv[1:]
+    windows = "--windows" in args
+    # Neither a sanitizer's shadow memory nor an emulator fits in a limited address space.
+    address_space_fixed = "--sanitized" in args or "--emulated" in args
+    args = [a for a in args if a not in ("--windows", "--sanitized", "--emulated")]
+    preload = [os.path.abspath(library) for library in option_values(args, "--preload")]
+    if windows:
+        # Wine derives the ANSI code page from the locale: 1252 under C.UTF-8.
+        os.environ["LC_ALL"] = "C.UTF-8"
+    command = [os.path.abspath(a) if os.path.exists(a) else a for a in args]
+    if not command:
+        print(__doc__)
+        return 2
+    if not windows:
+        return run_cases(command, preload, windows, address_space_fixed)
+    # A wineserver ends a few seconds after its last program; a program started
+    # just then reaches a server on its way out and dies with "wine client
+    # error". One server kept for the whole run leaves no such moment.
+    server = wine_server(command[0])
+    if "WINEPREFIX" in os.environ:
+        # The server starts in the prefix; Wine fills an empty one itself.
+        os.makedirs(os.environ["WINEPREFIX"], exist_ok=True)
+    subprocess.run([server, "--persistent"], check=True)
+    try:
+        return run_cases(command, preload, windows, address_space_fixed)
+    finally:
+        subprocess.run([server, "--kill"], check=False)
 
 
 if __name__ == "__main__":
