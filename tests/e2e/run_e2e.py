@@ -14,7 +14,8 @@ code page, wide names). --preload names a library that makes calls fail on
 request (fail_io.cc: reads and closes; fail_allocation.cc: allocations), given
 once for each; the cases that need them are left out without them. --sanitized
 and --emulated leave out the cases that limit the address space, which neither
-a sanitizer's shadow memory nor an emulator's reserved guest memory fits in.
+a sanitizer's shadow memory nor an emulator's reserved guest memory fits in;
+--sanitized also makes a sanitizer's report end with status 86 or 87.
 """
 
 import os
@@ -616,6 +617,12 @@ def main() -> int:
     windows = "--windows" in args
     # Neither a sanitizer's shadow memory nor an emulator fits in a limited address space.
     address_space_fixed = "--sanitized" in args or "--emulated" in args
+    if "--sanitized" in args:
+        # The sanitizers' own exit status, 1, is this program's success: a
+        # report must end with a status no case expects, however the run was
+        # started. Options given later in the variables still win.
+        for variable, status in (("ASAN_OPTIONS", 86), ("UBSAN_OPTIONS", 87)):
+            os.environ[variable] = f"exitcode={status}:" + os.environ.get(variable, "")
     args = [a for a in args if a not in ("--windows", "--sanitized", "--emulated")]
     preload = [os.path.abspath(library) for library in option_values(args, "--preload")]
     if windows:
