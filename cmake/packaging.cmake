@@ -24,10 +24,21 @@ if(WIN32)
     VERBATIM)
   add_custom_target(dravnik_manual_text ALL DEPENDS ${manual_text})
 
+  # dravnik.exe carries parts of the MinGW-w64 runtime (its C runtime
+  # additions and winpthreads), whose licences ask that their notices come
+  # with the program: the toolchain's own list of them goes along.
+  set(DRAVNIK_MINGW_NOTICES /usr/share/doc/mingw-w64-x86-64-dev/copyright CACHE FILEPATH
+      "Copyright and licence notices of the MinGW-w64 runtime linked into dravnik.exe")
+  if(NOT EXISTS ${DRAVNIK_MINGW_NOTICES})
+    message(FATAL_ERROR "The notices of the MinGW-w64 runtime, ${DRAVNIK_MINGW_NOTICES}, are "
+                        "missing (Debian package mingw-w64-x86-64-dev); set DRAVNIK_MINGW_NOTICES")
+  endif()
+
   # Unpacked anywhere, the program runs from its folder with the README, the
-  # manual and the licence beside it.
+  # manual and the licences beside it.
   install(TARGETS dravnik RUNTIME DESTINATION .)
   install(FILES README.md LICENSE ${manual_text} DESTINATION .)
+  install(FILES ${DRAVNIK_MINGW_NOTICES} DESTINATION . RENAME LICENSE-mingw-w64.txt)
   set(CPACK_GENERATOR ZIP)
 else()
   # Debian's layout: the manual page and the changelog compressed with
