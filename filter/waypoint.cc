@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstring>
-#include <type_traits>
-#include <utility>
 
 #include "filter/field_rules.h"
 #include "filter/record_fields.h"
-#include "filter/trim.h"
 
 namespace dravnik {
 inline namespace DRAVNIK_CORE_ISA {
