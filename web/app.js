@@ -5,8 +5,8 @@
 (() => {
   const PROGRESS_DELAY_MS = 500;
   // While it shortens, the worker reports at least every few hundred
-  // milliseconds; only reading one slice of a file or growing the memory for a
-  // long line keeps it quiet longer, and not for this long.
+  // milliseconds; only waiting for one read of a file or growing the memory
+  // for a long line keeps it quiet longer, and not for this long.
   const WORKER_SILENCE_MS = 60_000;
   const INTERNAL_ERROR = 'Interner Fehler: die Datei wurde nicht gekürzt.';
   const CORE_UNAVAILABLE = 'Interner Fehler: das Programm konnte nicht geladen werden.';
@@ -88,10 +88,15 @@
     return `${count.toLocaleString('de-DE')} Bytes`;
   }
 
+  // The name with the addition before its extension, or at its end.
+  function withAddition(name, addition) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 ? `${name.slice(0, dot)}${addition}${name.slice(dot)}` : `${name}${addition}`;
+  }
+
   // "Alpen.WPT" gives "Alpen-kurz.WPT".
   function shortenedName(name) {
-    const dot = name.lastIndexOf('.');
-    return dot > 0 ? `${name.slice(0, dot)}-kurz${name.slice(dot)}` : `${name}-kurz`;
+    return withAddition(name, '-kurz');
   }
 
   function line(className, text) {
@@ -324,16 +329,13 @@
   // case (as many file systems see them), get distinct ones.
   const ZIP_NAME = 'dravnik-kurz.zip';
 
-  function numberedName(name, number) {
-    const dot = name.lastIndexOf('.');
-    return dot > 0 ? `${name.slice(0, dot)} (${number})${name.slice(dot)}` : `${name} (${number})`;
-  }
-
   function distinctNames(names) {
     const taken = new Set();
     return names.map((name) => {
       let distinct = name;
-      for (let number = 2; taken.has(distinct.toLowerCase()); ++number) distinct = numberedName(name, number);
+      for (let number = 2; taken.has(distinct.toLowerCase()); ++number) {
+        distinct = withAddition(name, ` (${number})`);
+      }
       taken.add(distinct.toLowerCase());
       return distinct;
     });
