@@ -5,17 +5,14 @@
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {
-  REPO, SITE, download, generateWaypoints, launchChromium, ratioLine, runNative, serveSite, setOptions,
-  shorten,
+  REPO, SAMPLE, SITE, axeViolations, download, generateWaypoints, launchChromium, namedFile, ratioLine,
+  runNative, serveSite, setOptions, shorten,
 } from './harness.mjs';
 
-const SAMPLE = join(REPO, 'examples', 'sample.wpt');
-const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 let browser;
 let scratch;
@@ -84,12 +81,6 @@ async function cacheContents(page) {
     }
     return contents;
   });
-}
-
-async function axeViolations(page) {
-  await page.evaluate(AXE_SOURCE);
-  const result = await page.evaluate(() => window.axe.run(document));
-  return result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((n) => n.target).join(', ')}`);
 }
 
 // The ZIP's entries in their order, read by Python's zipfile, which also
@@ -319,11 +310,8 @@ describe('one ZIP for many files', () => {
   ];
 
   function pickedFiles() {
-    return PICKED.map(([name, source]) => ({
-      name,
-      mimeType: 'application/octet-stream',
-      buffer: source === null ? Buffer.alloc(0) : readFileSync(source === 'generated' ? generated : source),
-    }));
+    return PICKED.map(([name, source]) => namedFile(name,
+        source === null ? Buffer.alloc(0) : readFileSync(source === 'generated' ? generated : source)));
   }
 
   test('holds every shortened file, stored, named as its download, names made distinct', async () => {

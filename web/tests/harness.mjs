@@ -4,6 +4,7 @@
 import {spawnSync} from 'node:child_process';
 import {createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
+import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -12,6 +13,7 @@ import {chromium} from 'playwright-core';
 export const REPO = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
 export const SITE = process.env.DRAVNIK_SITE || join(REPO, 'build-web', 'site');
 export const NATIVE = process.env.DRAVNIK_NATIVE || join(REPO, 'build', 'dravnik');
+export const SAMPLE = join(REPO, 'examples', 'sample.wpt');
 // The page once more with a small maximum of WebAssembly memory, so that a
 // line of 100 MB does not fit it.
 export const SMALL_MEMORY_BYTES = 64 * 1024 * 1024;
@@ -79,6 +81,18 @@ export function buildSmallMemoryPage() {
     if (result.status !== 0) throw new Error(`cmake ${step.join(' ')}:\n${result.stdout}${result.stderr}`);
   }
   return join(SMALL_MEMORY_BUILD, 'site');
+}
+
+// A file for setInputFiles, under a name of the test's choosing.
+export function namedFile(name, buffer) {
+  return {name, mimeType: 'application/octet-stream', buffer};
+}
+
+// What axe-core finds wrong with the page's accessibility, as "rule: elements".
+export async function axeViolations(page) {
+  await page.evaluate(readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8'));
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((n) => n.target).join(', ')}`);
 }
 
 export function launchChromium() {

@@ -4,18 +4,15 @@ import assert from 'node:assert/strict';
 import {
   existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync,
 } from 'node:fs';
-import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {
-  REPO, SITE, download, generateWaypoints, launchChromium, ratioLine, runNative, serveSite,
-  setOptions, shorten, waitForResults,
+  REPO, SAMPLE, SITE, axeViolations, download, generateWaypoints, launchChromium, namedFile, ratioLine,
+  runNative, serveSite, setOptions, shorten, waitForResults,
 } from './harness.mjs';
 
-const SAMPLE = join(REPO, 'examples', 'sample.wpt');
 const LARGE_SIZE = 50_000_000;
-const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const SCREENSHOT = process.env.DRAVNIK_SCREENSHOT || join(REPO, 'build-web', 'web.png');
 
 // Every option set the console accepts: any of -n -d -t -c +w once each, or
@@ -43,12 +40,6 @@ async function openPage() {
   await page.goto(`${origin}/index.html`);
 }
 
-async function axeViolations() {
-  await page.evaluate(AXE_SOURCE);
-  const result = await page.evaluate(() => window.axe.run(document));
-  return result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((n) => n.target).join(', ')}`);
-}
-
 before(async () => {
   assert.ok(existsSync(join(SITE, 'index.html')), `no page in ${SITE}: cmake --build --preset web`);
   scratch = mkdtempSync(join(tmpdir(), 'dravnik-web-'));
@@ -67,7 +58,7 @@ after(async () => {
 
 describe('the page as it loads', () => {
   test('has no accessibility violations', async () => {
-    assert.deepEqual(await axeViolations(), []);
+    assert.deepEqual(await axeViolations(page), []);
   });
 
   test('offers the console options, none ticked, as the console without options', async () => {
@@ -138,9 +129,7 @@ describe('shortening', () => {
     await setOptions(page, ['-m', '-c']);
     const sample = readFileSync(SAMPLE);
     await page.setInputFiles('#files', [
-      {name: 'Alpen.WPT', mimeType: 'application/octet-stream', buffer: sample},
-      {name: 'leer.wpt', mimeType: 'application/octet-stream', buffer: Buffer.alloc(0)},
-      {name: 'ohne Endung', mimeType: 'application/octet-stream', buffer: sample},
+      namedFile('Alpen.WPT', sample), namedFile('leer.wpt', Buffer.alloc(0)), namedFile('ohne Endung', sample),
     ]);
     await shorten(page);
     const native = runNative(['-m', '-c'], SAMPLE);
@@ -199,7 +188,7 @@ describe('shortening', () => {
   });
 
   test('after a run the page has no accessibility violations', async () => {
-    assert.deepEqual(await axeViolations(), []);
+    assert.deepEqual(await axeViolations(page), []);
   });
 });
 
@@ -292,15 +281,14 @@ describe('use from the keyboard and on a phone', () => {
     await page.setViewportSize({width: 360, height: 800});
     const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
     assert.ok(widths[0] <= widths[1], `page ${widths[0]} px wide in ${widths[1]} px`);
-    assert.deepEqual(await axeViolations(), []);
+    assert.deepEqual(await axeViolations(page), []);
   });
 
   test('screenshot for the README', async () => {
     await page.setViewportSize({width: 900, height: 600});
     await setOptions(page, ['-m', '-c']);
     await page.setInputFiles('#files', [
-      {name: 'Alpen.WPT', mimeType: 'application/octet-stream', buffer: readFileSync(SAMPLE)},
-      {name: 'Dolomiten.WPT', mimeType: 'application/octet-stream', buffer: readFileSync(SAMPLE)},
+      namedFile('Alpen.WPT', readFileSync(SAMPLE)), namedFile('Dolomiten.WPT', readFileSync(SAMPLE)),
     ]);
     await shorten(page);
     await page.screenshot({path: SCREENSHOT, fullPage: true});

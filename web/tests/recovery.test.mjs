@@ -7,11 +7,10 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {
-  NATIVE, REPO, SITE, SMALL_MEMORY_BYTES, buildSmallMemoryPage, download, launchChromium,
+  NATIVE, SAMPLE, SITE, SMALL_MEMORY_BYTES, buildSmallMemoryPage, download, launchChromium, namedFile,
   ratioLine, runNative, serveSite, setOptions, shorten, waitForResults,
 } from './harness.mjs';
 
-const SAMPLE = join(REPO, 'examples', 'sample.wpt');
 const INITIAL_MEMORY_BYTES = 4 * 1024 * 1024;
 const INTERNAL_ERROR = 'Interner Fehler: die Datei wurde nicht gekürzt.';
 const CORE_UNAVAILABLE = 'Interner Fehler: das Programm konnte nicht geladen werden.';
@@ -50,7 +49,7 @@ async function results(page) {
 
 // The sample under a name the planted fault looks for.
 function sampleAs(name) {
-  return {name, mimeType: 'application/octet-stream', buffer: readFileSync(SAMPLE)};
+  return namedFile(name, readFileSync(SAMPLE));
 }
 
 async function assertSampleDownload(page, n, options) {

@@ -8,11 +8,10 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {
-  NATIVE, REPO, SITE, generateWaypoints, launchChromium, ratioLine, runNative, serveSite, setOptions,
+  NATIVE, SAMPLE, SITE, generateWaypoints, launchChromium, ratioLine, runNative, serveSite, setOptions,
   shorten,
 } from './harness.mjs';
 
-const SAMPLE = join(REPO, 'examples', 'sample.wpt');
 const OPTIONS = ['-m', '-c'];
 
 let server;
