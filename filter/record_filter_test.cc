@@ -181,6 +181,11 @@ TEST(RunFilter, LinesLongerThanABlock) {
       "W  a b 1\xB0N 2\xB0"
       "E D T 3 " +
       big + " end\r\n";
+  const std::string unit = "U  " + std::string(big.size(), '0') + "1\r\n";
+  // Longer than an output block, but shorter than the reader's two blocks, so
+  // that the whole record can lie in the reader's buffer.
+  const std::string description(300'000, 'x');
+  const std::uint64_t d = description.size();
   const FilterCase cases[] = {
       {"another line is copied", big + "\r\n" + kSymbol, keepingSymbols(), big + "\r\n" + kSymbol,
        n + 1 + 17, n + 1 + 17, false},
@@ -198,6 +203,15 @@ TEST(RunFilter, LinesLongerThanABlock) {
        false},
       {"a waypoint record, its description in pieces", waypoint, maximal(), shortened, n + 32,
        n + 26, false},
+      {"a waypoint record longer than an output block, read at once",
+       "W  P A 46.50\xBAN 11.0\xBA"
+       "E 27-MAR-62 00:00:00 1400.000000 " +
+           description + "\r\n",
+       maximal(),
+       "W  P A 46.5\xB0N 11\xB0"
+       "E D T 1400 " +
+           description + "\r\n",
+       d + 54, d + 29, false},
       {"a waypoint record without its description", waypoint + kSymbol, withoutDescription(),
        "W  a b 1\xB0N 2\xB0"
        "E D T 3\r\n",
@@ -246,6 +260,9 @@ TEST(RunFilter, LinesLongerThanABlock) {
        n + 4 + 17,
        n + 4 + 17,
        true},
+      // Its start, all zeros, would read as unit 0 and stop the rewriting.
+      {"a unit record is checked whole", unit + kWaypoint, maximal(), unit + kWaypointMaximal,
+       n + 5 + kW, n + 5 + kM, true},
   };
   for (const auto& c : cases) {
     for (const std::size_t piece : {std::size_t{1000}, MemorySource::kNever}) {
@@ -400,6 +417,26 @@ TEST(Shortener, ReadFailureEndsTheRun) {
   EXPECT_TRUE(shortener->inputRoom().empty());
   EXPECT_EQ(shortener->finish().status, FilterStatus::readFailed);
 }
+
+// AddressSanitizer ends the process on a request larger than it can serve,
+// where the C library's allocator returns null.
+#if !defined(DRAVNIK_ADDRESS_SANITIZED)
+// Without its reading buffer or its output block the run can take no input,
+// and pushing some would have nowhere to go.
+TEST(Shortener, BlockThatCannotBeHadIsAReadFailure) {
+  constexpr std::size_t kBeyondAnyMemory = std::size_t{1} << 62;
+  for (const BlockSizes& blocks : {BlockSizes{.read = kBeyondAnyMemory, .write = 16},
+                                   BlockSizes{.read = 16, .write = kBeyondAnyMemory}}) {
+    const bool readBlock = blocks.read == kBeyondAnyMemory;
+    MemorySink sink;
+    const std::unique_ptr<Shortener> shortener = makeShortenerInBlocks(sink, {}, blocks);
+    ASSERT_TRUE(shortener);
+    EXPECT_TRUE(shortener->inputRoom().empty()) << (readBlock ? "read block" : "write block");
+    EXPECT_EQ(shortener->finish().status, FilterStatus::readFailed)
+        << (readBlock ? "read block" : "write block");
+  }
+}
+#endif
 
 TEST(CompressionPercent, TruncatedWholePercent) {
   const struct {

@@ -2,8 +2,8 @@
 // allocations fail, so that running out of memory can be tested at a chosen
 // place. A limit on the address space would strike wherever memory runs out
 // first, the loader and the C library among them.
-//   DRAVNIK_FAIL_ALLOCATION=BYTES  every malloc() and operator new of at least
-//                                  BYTES fails
+//   DRAVNIK_FAIL_ALLOCATION=BYTES  every malloc(), realloc() and operator new
+//                                  of at least BYTES fails
 // The usual program has the C++ library linked in, whose operator new calls
 // malloc(); a sanitized program's operator new is the sanitizer's, which
 // allocates without malloc(), so it is replaced here too.
@@ -30,6 +30,7 @@ Function nextDefinition(const char* symbol) {
 // Found on the first call, without a guarded static: the lookup must not
 // call on the C++ runtime from inside malloc().
 void* (*realMalloc)(std::size_t) = nullptr;
+void* (*realRealloc)(void*, std::size_t) = nullptr;
 
 }  // namespace
 
@@ -42,6 +43,20 @@ extern "C" void* malloc(size_t __size) noexcept {
   }
   if (realMalloc == nullptr) realMalloc = nextDefinition<void* (*)(std::size_t)>("malloc");
   return realMalloc(__size);
+}
+
+// The core makes and grows its blocks with realloc(), which a sanitizer's
+// runtime serves without calling malloc().
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" void* realloc(void* __ptr, size_t __size) noexcept {
+  if (allocationShouldFail(__size)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  if (realRealloc == nullptr) {
+    realRealloc = nextDefinition<void* (*)(void*, std::size_t)>("realloc");
+  }
+  return realRealloc(__ptr, __size);
 }
 
 void* operator new(std::size_t size) {

@@ -123,7 +123,10 @@ WAYPOINT_MAXIMAL = b"W  P1 A 46.5\xb0N 11\xb0E D T 1400 Gipfel\r\n"
 SYMBOL = b"w Waypoint,0,0.0\r\n"
 LONG_NAME_IN = b"W  " + b"x" * 100_000_000 + b" A 1.0\xbaN 2.0\xbaE d t 3.0\r\n"
 LONG_NAME_OUT = b"W  " + b"x" * 100_000_000 + b" A 1\xb0N 2\xb0E D T 3.0\r\n"
+# Longer than the reading's two blocks, and all of it one value.
+LONG_UNIT = b"U  " + b"0" * 600_000 + b"1\r\n"
 LONG_LINE = b"W  LANG A 1.50\xbaN 2.0\xbaE d t 3.0 " + b"w " * 5_000_000 + b"\r\n"
+LONG_INPUT_NAME = "wegpunkte-" + "x" * 113 + ".wpt"  # 127 characters
 
 
 def usage_case(name, args, **kw):
@@ -305,6 +308,14 @@ CASES = [
     Case("maximal without descriptions", ["-m", "-c", "in.wpt", "out.wpt"],
          BANNER + compressed(31), COMPLETED, files={"in.wpt": SAMPLE},
          expect={"in.wpt": SAMPLE, "out.wpt": SAMPLE_MAXIMAL}),
+    # The usual call, six arguments. The arguments' strings move as their
+    # vectors grow, to eight places here, and the storage they leave is soon
+    # reused: by the vector of pointers to the printed forms, and by the copy
+    # of an input name of 121 to 136 bytes. An option read where its string
+    # lay before would be other bytes, with no sanitizer needed to tell.
+    Case("four options and two names", ["-n", "-d", "-t", "-c", LONG_INPUT_NAME, "out.wpt"],
+         BANNER + compressed(31), COMPLETED, files={LONG_INPUT_NAME: SAMPLE},
+         expect={"out.wpt": SAMPLE_MAXIMAL}),
     Case("options in any case and order", ["in.wpt", "-C", "out.wpt", "-M"],
          BANNER + compressed(31), COMPLETED, files={"in.wpt": SAMPLE},
          expect={"out.wpt": SAMPLE_MAXIMAL}),
@@ -435,11 +446,29 @@ CASES = [
          preexec=limit(resource.RLIMIT_AS, 64 << 20),
          expect={"out.wpt": WAYPOINT_MAXIMAL * 10 + LONG_NAME_OUT},
          posix_only=True, limits_address_space=True),
+    # A unit record is held whole while its value is open; the records after
+    # it are read as before, so a long one still streams.
+    rewrite_case("a record of a 100 MB name after a unit record held whole, in 64 MiB", ["-m"],
+                 LONG_UNIT + WAYPOINT + LONG_NAME_IN, LONG_UNIT + WAYPOINT_MAXIMAL + LONG_NAME_OUT,
+                 preexec=limit(resource.RLIMIT_AS, 64 << 20), posix_only=True,
+                 limits_address_space=True),
     # Before the run: the C++ library's own strings hold the arguments, and a
     # name this long is copied into memory of its own.
     Case("out of memory while the arguments are copied: a failure, nothing printed",
          ["in.wpt", "o" * 100_000], b"", FAILED, files={"in.wpt": SAMPLE},
          env={"DRAVNIK_FAIL_ALLOCATION": "100000"}, needs_preload=True),
+    # The reading's buffer of two 256 KiB blocks cannot be had, the output's
+    # one block can: nothing may be read, not even an empty input.
+    *[Case(f"out of memory for the read buffer: a read failure ({what})", ["in.wpt", "out.wpt"],
+           BANNER + input_not_read(b"in.wpt"), FAILED, files={"in.wpt": content},
+           env={"DRAVNIK_FAIL_ALLOCATION": "500000"}, expect={"out.wpt": ABSENT},
+           needs_preload=True)
+      for what, content in (("empty input", b""), ("the example", SAMPLE))],
+    # Within the run: the arguments fit, but the printed form of the message
+    # naming the missing input is an eighth longer than the name.
+    Case("out of memory for a message: a failure after the banner", ["n" * 60_000, "out.wpt"],
+         BANNER, FAILED, env={"DRAVNIK_FAIL_ALLOCATION": "65000"}, expect={"out.wpt": ABSENT},
+         needs_preload=True),
     Case("the banner comes before the program waits for its input", ["+w", "in.wpt", "out.wpt"],
          BANNER + compressed(100), COMPLETED, setup=fifo_input, during=banner_before_input,
          expect={"out.wpt": SAMPLE}, posix_only=True),
