@@ -7,8 +7,8 @@
 // old cache. Until then each page keeps the files of its own build: a page
 // never gets a worker script or a core from another build.
 //
-// The build writes the hash of the files and their list in place of the two
-// markers below (make_service_worker.py).
+// The build writes the build's name and the list of its files in place of
+// the two markers below (stamp_build.py).
 const BUILD = '@BUILD@';
 const FILES = ['@FILES@'];
 const CACHE_PREFIX = 'dravnik-';
@@ -37,12 +37,17 @@ self.addEventListener('fetch', (event) => {
 });
 
 // The page's file a request asks for, as listed in FILES, or null for any
-// other request, which then goes its way untouched.
+// other request, which then goes its way untouched. A page asks for its
+// worker and core by its build (?build=); a page of another build, which this
+// worker may have taken over on its first visit, gets none of this build's
+// files: the worker it is given refuses to serve it.
 function pageFile(request) {
   if (request.method !== 'GET') return null;
   const url = new URL(request.url);
   const scope = new URL(self.registration.scope);
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
+  const build = url.searchParams.get('build');
+  if (build !== null && build !== BUILD) return null;
   const file = url.pathname.slice(scope.pathname.length) || 'index.html';
   return FILES.includes(file) ? file : null;
 }

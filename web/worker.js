@@ -1,15 +1,25 @@
 'use strict';
 // Shortens the picked files one after another, off the page's thread. Each
-// file is read as a stream, and each block of it written straight into the
-// core's reading buffer and pushed into the core (dravnik.js, compiled from
-// the C++ sources), which hands its output blocks to hostWrite: neither the
-// file nor its output ever lies whole in WebAssembly memory.
+// file is read in blocks, and each block written straight into the core's
+// reading buffer and pushed into the core (dravnik.js, compiled from the C++
+// sources), which hands its output blocks to hostWrite: neither the file nor
+// its output ever lies whole in WebAssembly memory.
 //
-// Messages in: {files: [File], options: bits}. Messages out, per file:
-// {type: 'progress', index, done} and {type: 'done', index, ...}; at the end
-// {type: 'finished', memoryGrew}. In place of the end: {type: 'failed', index}
-// when shortening that file threw, or {type: 'unavailable'} when the core
-// could not be loaded.
+// Messages in: {type: 'run', files: [File], options: bits}. Messages out,
+// per file: {type: 'progress', index, done} and {type: 'done', index, ...};
+// at the end {type: 'finished', memoryGrew}. In place of the end:
+// {type: 'failed', index} when shortening that file threw, {type:
+// 'unavailable'} when the core could not be loaded, or {type: 'outdated'}
+// when the page is of another build. Where this worker cannot read a file
+// handed to it, it asks the page for the file's blocks: {type: 'read', index,
+// at, length, id}, answered by {type: 'block', id, bytes} (an ArrayBuffer,
+// or none when the page could not read them either).
+
+// The build this worker belongs to, written in by the build; the page names
+// its own in the worker's address (?build=), the single-file page none.
+const BUILD = '@BUILD@';
+const PAGE_BUILD = new URLSearchParams(self.location.search).get('build');
+const OUTDATED = PAGE_BUILD !== null && PAGE_BUILD !== BUILD;
 
 // The smallest module with a SIMD instruction (i8x16.popcnt of a splat): a
 // browser without WebAssembly SIMD refuses it, and gets the core built
@@ -19,54 +29,92 @@ const SIMD_PROBE = new Uint8Array([
   15, 253, 98, 11,
 ]);
 const SIMD = self.name !== 'ohne-simd' && WebAssembly.validate(SIMD_PROBE);
-// The single-file page carries both cores in this script already.
-if (typeof createDravnik === 'undefined') importScripts(SIMD ? 'dravnik.js' : 'dravnik-portable.js');
-const createCore = SIMD ? createDravnik : createDravnikPortable;
+const CORE = SIMD ? 'simd' : 'ohne-simd';
+// The core's files are asked for by this build too, so that the service
+// worker answers them from this build's cache. The single-file page carries
+// the reading and both cores in this script already.
+const BUILD_QUERY = `?build=${BUILD}`;
+if (typeof createDravnik === 'undefined' && !OUTDATED) {
+  importScripts(`reading.js${BUILD_QUERY}`, (SIMD ? 'dravnik.js' : 'dravnik-portable.js') + BUILD_QUERY);
+}
+const createCore = OUTDATED ? null : SIMD ? createDravnik : createDravnikPortable;
 
 const PROGRESS_INTERVAL_MS = 100;
-// The file is read into two buffers in turn: while the core shortens the
-// bytes of one, the browser reads the next into the other. A stream read
-// into a buffer of the worker's own (a BYOB reader) is the quickest way a
-// worker has to read a file. The output is gathered in large parts, since a
-// Blob made of many small parts is slow to make.
-const READ_BYTES = 8 * 1024 * 1024;
+// The output is gathered in large parts, since a Blob made of many small
+// parts is slow to make.
 const OUTPUT_PART_BYTES = 8 * 1024 * 1024;
 // The file being shortened: {index, done, parts, part, partAt, lastReport,
 // times}. times: the milliseconds spent waiting for the file's bytes, in the
 // core, and making the download, for the benchmark (bench/web).
 let current = null;
 
-// Shortens the file's bytes as they come; the core's status code.
-async function shortenStream(file, job) {
-  let reader;
+// Set once a file handed to this worker could not be read here but could be
+// by the page: from then on the page reads the files for it.
+let readsThroughPage = false;
+// The page's answers to this worker's requests for blocks, by request.
+const asked = new Map();
+let lastAsked = 0;
+
+function askPage(index, at, length) {
+  const id = ++lastAsked;
+  postMessage({type: 'read', index, at, length, id});
+  return new Promise((resolve, reject) => asked.set(id, {resolve, reject}));
+}
+
+function onPageBlock({id, bytes}) {
+  const answer = asked.get(id);
+  asked.delete(id);
+  if (bytes) answer.resolve(new Uint8Array(bytes));
+  else answer.reject(new Error('the page could not read the file'));
+}
+
+// The file's blocks, its first block read already: rejects when neither this
+// worker nor the page can read the file.
+async function openBlocks(file, index) {
+  if (!readsThroughPage) {
+    let own = null;
+    try {
+      own = FileBlocks.own(file);
+      return FileBlocks.withFirst(own, await own.next());
+    } catch (error) {
+      own?.cancel();
+    }
+  }
+  const fetched = FileBlocks.fetched(file.size, (at, length) => askPage(index, at, length));
+  const first = await fetched.next();
+  readsThroughPage = true;
+  return FileBlocks.withFirst(fetched, first);
+}
+
+// Shortens the file's bytes as they come; the core's status code. A block
+// that cannot be read fails the file's reading; any other throw is the
+// page's own failure and goes to the caller.
+async function shortenStream(file, index, job) {
+  let blocks;
   try {
-    reader = file.stream().getReader({mode: 'byob'});
+    blocks = await openBlocks(file, index);
   } catch (error) {
     return module._dravnikFailRead();
   }
-  const spare = [new ArrayBuffer(READ_BYTES), new ArrayBuffer(READ_BYTES)];
-  let next = reader.read(new Uint8Array(spare.pop()));
   for (;;) {
-    let chunk;
+    let block;
     const waited = performance.now();
     try {
-      chunk = await next;
+      block = await blocks.next();
     } catch (error) {
       return module._dravnikFailRead();
     }
     job.times.reading += performance.now() - waited;
-    if (chunk.done) return module._dravnikFinish();
-    const bytes = chunk.value;
-    next = reader.read(new Uint8Array(spare.pop()));
+    if (block === null) return module._dravnikFinish();
     const pushed = performance.now();
-    const wanted = push(bytes);
+    const wanted = push(block);
     job.times.core += performance.now() - pushed;
-    job.done += bytes.length;
+    job.done += block.length;
     reportProgress(job);
-    spare.push(bytes.buffer);
+    blocks.release(block);
     if (!wanted) {
       // The end mark 0x1A ended the input, or the run failed.
-      reader.cancel().catch(() => {});
+      blocks.cancel();
       return module._dravnikFinish();
     }
   }
@@ -124,12 +172,14 @@ async function shorten(file, index, options) {
   };
   current = job;
   // A core that cannot have the memory for its buffers cannot read the file.
-  const code = module._dravnikStart(options) ? await shortenStream(file, job) : 1;
+  const code = module._dravnikStart(options) ? await shortenStream(file, index, job) : 1;
   const status = STATUS[code] || 'writeFailed';
   const message = {
     type: 'done',
     index,
     status,
+    core: CORE,
+    build: BUILD,
     wasmMemoryBytes: module.HEAPU8.buffer.byteLength,
   };
   if (status === 'completed') {
@@ -146,17 +196,22 @@ async function shorten(file, index, options) {
 
 let module = null;
 let initialMemoryBytes = 0;
-const ready = createCore({hostWrite}).then((instance) => {
-  module = instance;
-  initialMemoryBytes = module.HEAPU8.buffer.byteLength;
-});
+const ready = OUTDATED ? Promise.reject(new Error('outdated')) :
+  createCore({hostWrite, locateFile: (path, prefix) => prefix + path + BUILD_QUERY}).then((instance) => {
+    module = instance;
+    initialMemoryBytes = module.HEAPU8.buffer.byteLength;
+  });
+ready.catch(() => {});
 
 // WebAssembly memory never shrinks: after a line longer than the blocks the
 // page replaces this worker, to give the memory back. A throw out of the core
 // unwinds nothing in its memory, so this worker takes no further file after
 // one: the page gives the rest to a fresh worker.
-onmessage = async (event) => {
-  const {files, options} = event.data;
+async function shortenAll(files, options) {
+  if (OUTDATED) {
+    postMessage({type: 'outdated'});
+    return;
+  }
   try {
     await ready;
   } catch (error) {
@@ -172,4 +227,10 @@ onmessage = async (event) => {
     }
   }
   postMessage({type: 'finished', memoryGrew: module.HEAPU8.buffer.byteLength > initialMemoryBytes});
+}
+
+onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'block') onPageBlock(message);
+  else shortenAll(message.files, message.options);
 };

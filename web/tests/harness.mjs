@@ -1,14 +1,18 @@
 // What the browser tests and the browser benchmark share: a static server for
-// the built page, Debian's chromium driven by playwright-core, the console
-// program for reference outputs, and the page's controls.
+// the built page, the browsers (an adapter for each engine in engines/), a
+// page the tests drive the same way in every engine, and the console program
+// for reference outputs.
+//
+// The tests run in each engine named in DRAVNIK_ENGINES (a comma-separated
+// list; all three when unset): chromium, firefox, webkit.
 import {spawnSync} from 'node:child_process';
-import {createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
+import {after, before, describe} from 'node:test';
 
 export const REPO = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
 export const SITE = process.env.DRAVNIK_SITE || join(REPO, 'build-web', 'site');
@@ -19,11 +23,53 @@ export const SAMPLE = join(REPO, 'examples', 'sample.wpt');
 export const SMALL_MEMORY_BYTES = 64 * 1024 * 1024;
 const SMALL_MEMORY_BUILD = join(REPO, 'build-web-small');
 
-// The machine has no network: nothing may start a download of its own.
-const CHROMIUM_ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
+export const ALL_ENGINES = ['chromium', 'firefox', 'webkit'];
+export const ENGINES = process.env.DRAVNIK_ENGINES ? process.env.DRAVNIK_ENGINES.split(',') : ALL_ENGINES;
+
+// What an engine or its driver cannot do, by engine: the reason a test that
+// needs it is skipped there. Installing the page, and so its launch queue
+// and the browser's reading of its manifest, are Chromium's.
+const CANNOT = {
+  chromium: {},
+  firefox: {
+    installing: 'Firefox does not install web apps',
+    workerRequests: 'WebDriver BiDi in puppeteer does not report a worker\'s requests',
+  },
+  webkit: {
+    installing: 'WebKitGTK does not install web apps (Safari only adds a page to the home screen)',
+    requests: 'WebKitWebDriver reports no requests',
+    workerRequests: 'WebKitWebDriver reports no requests',
+  },
+};
+
+// The reason the engine cannot run a test that needs this, or false.
+export function lacks(engine, need) {
+  return CANNOT[engine][need] ?? false;
+}
+
+// Starts the engine's browser; options go to its adapter.
+export async function launchEngine(engine, options) {
+  if (!ALL_ENGINES.includes(engine)) throw new Error(`no engine ${engine}: ${ALL_ENGINES.join(', ')}`);
+  const {launch} = await import(`./engines/${engine}.mjs`);
+  return launch(options);
+}
+
+// The tests of body(engine, browser) once in each engine, each engine's in a
+// suite of its name; browser.current is the running browser.
+export function forEachEngine(body) {
+  for (const engine of ENGINES) {
+    describe(engine, () => {
+      const browser = {current: null};
+      before(async () => {
+        browser.current = await launchEngine(engine);
+      });
+      after(async () => {
+        await browser.current?.close();
+      });
+      body(engine, browser);
+    });
+  }
+}
 
 // As a plain static host such as `python3 -m http.server` sends them, without
 // a charset: the page must declare its encoding itself.
@@ -37,30 +83,84 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the folder on 127.0.0.1 at a free port; resolves to {server, origin}.
+function fileIn(folder, path) {
+  const file = join(folder, path.endsWith('/') ? join(path, 'index.html') : path);
+  try {
+    return file.startsWith(folder) && statSync(file).isFile() ? file : null;
+  } catch {
+    return null;
+  }
+}
+
+// Serves a folder on 127.0.0.1 at a free port, as a static host would, with
+// what the tests plant in it: resolves to a site with
+// - origin, and hits: the paths asked for, in order;
+// - folder: the folder served, which a test may change (a new build deployed);
+// - plant(path, change): change(bytes, hit) gives the response to the nth
+//   request for path, 1 the first: {status} or {body, headers}, or null for the file
+//   as it is; unplant(path) ends it;
+// - hold(path): requests for path wait until the function returned is called;
+// - offline: while true, every connection is dropped, as with no network;
+// - headers: sent with every response;
+// - close().
 export function serveSite(folder = SITE) {
-  const server = createServer((request, response) => {
+  const plants = new Map();
+  const held = new Map();
+  const site = {folder, hits: [], offline: false, headers: {}};
+  const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(folder, path.endsWith('/') ? join(path, 'index.html') : path);
-    let size = -1;
-    try {
-      if (file.startsWith(folder)) size = statSync(file).isFile() ? statSync(file).size : -1;
-    } catch {
-      size = -1;
-    }
-    if (size < 0) {
-      response.writeHead(404).end();
+    site.hits.push(request.url);
+    if (site.offline) {
+      request.socket.destroy();
       return;
     }
+    await held.get(path);
+    const file = fileIn(site.folder, path);
+    const hit = site.hits.filter((url) => new URL(url, 'http://x').pathname === path).length;
+    const planted = plants.has(path) ? plants.get(path)(file ? readFileSync(file) : null, hit) : null;
+    if (planted?.status || (!planted && !file)) {
+      response.writeHead(planted?.status ?? 404, site.headers).end();
+      return;
+    }
+    const body = planted?.body ?? readFileSync(file);
     response.writeHead(200, {
-      'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-      'Content-Length': size,
+      ...site.headers,
+      ...planted?.headers,
+      'Content-Type': TYPES[extname(path.endsWith('/') ? 'index.html' : path)] || 'application/octet-stream',
+      'Content-Length': body.length,
     });
-    createReadStream(file).pipe(response);
+    response.end(body);
   });
+  site.plant = (path, change) => plants.set(path, change);
+  site.unplant = (path) => plants.delete(path);
+  site.hold = (path) => {
+    let release;
+    held.set(path, new Promise((done) => { release = done; }));
+    return () => {
+      held.delete(path);
+      release();
+    };
+  };
+  site.close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
   return new Promise((done) => {
-    server.listen(0, '127.0.0.1', () => done({server, origin: `http://127.0.0.1:${server.address().port}`}));
+    server.listen(0, '127.0.0.1', () => {
+      site.origin = `http://127.0.0.1:${server.address().port}`;
+      done(site);
+    });
   });
+}
+
+// A planted change to a script: its text with line put in just after the
+// given text, which it must hold.
+export function insertAfter(text, line) {
+  return (bytes) => {
+    const script = bytes.toString('utf8');
+    if (!script.includes(text)) throw new Error(`no '${text}' in the script`);
+    return {body: Buffer.from(script.replace(text, `${text}\n${line}`))};
+  };
 }
 
 // Configures (once) and brings up to date the small-memory page, like the
@@ -83,20 +183,23 @@ export function buildSmallMemoryPage() {
   return join(SMALL_MEMORY_BUILD, 'site');
 }
 
-// A file for setInputFiles, under a name of the test's choosing.
-export function namedFile(name, buffer) {
-  return {name, mimeType: 'application/octet-stream', buffer};
+// A scratch folder for one test file, removed with rmScratch().
+export function makeScratch(prefix) {
+  return mkdtempSync(join(tmpdir(), `dravnik-${prefix}-`));
 }
 
-// What axe-core finds wrong with the page's accessibility, as "rule: elements".
-export async function axeViolations(page) {
-  await page.evaluate(readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8'));
-  const result = await page.evaluate(() => window.axe.run(document));
-  return result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((n) => n.target).join(', ')}`);
+export function rmScratch(folder) {
+  if (folder) rmSync(folder, {recursive: true, force: true});
 }
 
-export function launchChromium() {
-  return chromium.launch({executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS});
+let namedFiles = 0;
+// A file of the given name and bytes for picking, in a folder of its own
+// inside scratch, so that several files of one name can be picked at once.
+export function namedFile(scratch, name, bytes) {
+  const folder = join(scratch, `named-${++namedFiles}`);
+  mkdirSync(folder);
+  writeFileSync(join(folder, name), bytes);
+  return join(folder, name);
 }
 
 // Runs the console program in a scratch folder: {status, stdout, output}.
@@ -121,41 +224,226 @@ export function ratioLine(stdout) {
   return match[0];
 }
 
-const OPTION_LETTERS = ['n', 'd', 't', 'c', 'w', 'm'];
-
-// Ticks exactly the boxes of the given console options ("-m", "+w", ...);
-// "-m" is ticked as a user would, and ticks -n -d -t itself.
-export async function setOptions(page, options) {
-  const letters = options.map((option) => option[1].toLowerCase());
-  for (const letter of OPTION_LETTERS) await page.setChecked(`#opt-${letter}`, false);
-  for (const letter of letters) await page.setChecked(`#opt-${letter}`, true);
-}
-
-// Clicks "Kürzen" and waits until every file of the run has its result.
-export async function shorten(page, {timeout = 120_000} = {}) {
-  await page.click('#shorten');
-  await waitForResults(page, timeout);
-}
-
-export async function waitForResults(page, timeout = 120_000) {
-  await page.waitForFunction(() => {
-    const items = [...document.querySelectorAll('#results li')];
-    return items.length > 0 && items.every((item) => item.dataset.state) &&
-        document.getElementById('cancel').disabled;
-  }, null, {timeout, polling: 50});
-}
-
-// The n-th result's download (1-based): {name, bytes}.
-export async function download(page, n) {
-  const [event] = await Promise.all([
-    page.waitForEvent('download'),
-    page.click(`#results li:nth-child(${n}) a`),
-  ]);
-  const path = await event.path();
-  return {name: event.suggestedFilename(), bytes: readFileSync(path)};
-}
-
 export function generateWaypoints(size, file) {
   const result = spawnSync('python3', [join(REPO, 'bench', 'waypoint_generator.py'), String(size), file]);
   if (result.status !== 0) throw new Error(`generator failed: ${result.stderr}`);
+}
+
+const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const OPTION_LETTERS = ['n', 'd', 't', 'c', 'w', 'm'];
+const BLOB_CHUNK_BYTES = 4 * 1024 * 1024;
+
+// Keeps every Blob the page makes a URL for, and takes each download the
+// page offers (a click on a link with a download name) instead of the
+// browser: window.dravnikTest.saved lists them as {name, url}. The page's
+// policy lets no script of ours fetch a blob: URL.
+function catchDownloads() {
+  if (window.dravnikTest) return;
+  const blobs = new Map();
+  const saved = [];
+  window.dravnikTest = {blobs, saved};
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = (object) => {
+    const url = createObjectURL.call(URL, object);
+    blobs.set(url, object);
+    return url;
+  };
+  document.addEventListener('click', (event) => {
+    const link = event.target.closest && event.target.closest('a[download]');
+    if (!link) return;
+    event.preventDefault();
+    saved.push({name: link.download, url: link.href});
+  }, true);
+}
+
+// A piece of a kept Blob in base64: {size, data}.
+async function blobPiece(url, offset, length) {
+  const blob = window.dravnikTest.blobs.get(url);
+  const bytes = new Uint8Array(await blob.slice(offset, offset + length).arrayBuffer());
+  let binary = '';
+  for (let at = 0; at < bytes.length; at += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+  }
+  return {size: blob.size, data: btoa(binary)};
+}
+
+// A page of the site in one engine, driven the same way in each.
+export class Page {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  // Opens url in a session (see the adapters) and makes it ready for tests.
+  static async open(session, url) {
+    const page = new Page(await session.open(url));
+    await page.run(catchDownloads);
+    return page;
+  }
+
+  async goto(url) {
+    await this.driver.goto(url);
+    await this.run(catchDownloads);
+  }
+
+  async reload() {
+    await this.driver.reload();
+    await this.run(catchDownloads);
+  }
+
+  // fn(...args) in the page, awaited; args and result as JSON.
+  run(fn, ...args) {
+    return this.driver.run(`(${fn})(...${JSON.stringify(args)})`);
+  }
+
+  close() {
+    return this.driver.close();
+  }
+
+  click(selector) {
+    return this.driver.click(selector);
+  }
+
+  pick(paths) {
+    return this.driver.pickFiles('#files', [paths].flat());
+  }
+
+  press(key) {
+    return this.driver.press(key);
+  }
+
+  setViewport(size) {
+    return this.driver.setViewport(size);
+  }
+
+  screenshot(path) {
+    return this.driver.screenshot(path);
+  }
+
+  focus(selector) {
+    return this.run((s) => document.querySelector(s).focus(), selector);
+  }
+
+  text(selector) {
+    return this.run((s) => document.querySelector(s)?.textContent ?? null, selector);
+  }
+
+  texts(selector) {
+    return this.run((s) => [...document.querySelectorAll(s)].map((element) => element.textContent), selector);
+  }
+
+  count(selector) {
+    return this.run((s) => document.querySelectorAll(s).length, selector);
+  }
+
+  attribute(selector, name) {
+    return this.run((s, n) => document.querySelector(s)?.getAttribute(n) ?? null, selector, name);
+  }
+
+  isVisible(selector) {
+    return this.run((s) => {
+      const element = document.querySelector(s);
+      return element !== null && element.getClientRects().length > 0 &&
+          getComputedStyle(element).visibility !== 'hidden';
+    }, selector);
+  }
+
+  isEnabled(selector) {
+    return this.run((s) => !document.querySelector(s).disabled, selector);
+  }
+
+  // The element with the focus: its id, text and outline style.
+  focused() {
+    return this.run(() => {
+      const element = document.activeElement;
+      return {id: element.id, text: element.textContent, outline: getComputedStyle(element).outlineStyle};
+    });
+  }
+
+  // [scroll width, window width] of the page.
+  widths() {
+    return this.run(() => [document.documentElement.scrollWidth, window.innerWidth]);
+  }
+
+  // Polls fn(...args) in the page until it gives a true value, which it
+  // returns.
+  async waitFor(fn, args = [], {timeout = 120_000, message = 'the page did not get there'} = {}) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const value = await this.run(fn, ...args);
+      if (value) return value;
+      if (Date.now() > end) throw new Error(`${message} within ${timeout} ms`);
+      await new Promise((done) => setTimeout(done, 50));
+    }
+  }
+
+  // Ticks exactly the boxes of the given console options ("-m", "+w", ...)
+  // by clicks; "-m" is ticked as a user would, and ticks -n -d -t itself.
+  async setOptions(options) {
+    const letters = options.map((option) => option[1].toLowerCase());
+    for (const letter of OPTION_LETTERS) {
+      if (await this.run((id) => document.getElementById(id).checked, `opt-${letter}`)) {
+        await this.click(`#opt-${letter}`);
+      }
+    }
+    for (const letter of letters) {
+      if (!await this.run((id) => document.getElementById(id).checked, `opt-${letter}`)) {
+        await this.click(`#opt-${letter}`);
+      }
+    }
+  }
+
+  // Clicks "Kürzen" and waits until every file of the run has its result.
+  async shorten({timeout = 120_000} = {}) {
+    await this.click('#shorten');
+    await this.waitForResults(timeout);
+  }
+
+  waitForResults(timeout = 120_000) {
+    return this.waitFor(() => {
+      const items = [...document.querySelectorAll('#results li')];
+      return items.length > 0 && items.every((item) => item.dataset.state) &&
+          document.getElementById('cancel').disabled;
+    }, [], {timeout, message: 'the run did not end'});
+  }
+
+  // What each result shows: [{state, error, ratio, sizes, memory, core, build}].
+  results() {
+    return this.run(() => [...document.querySelectorAll('#results li')].map((item) => ({
+      state: item.dataset.state ?? null,
+      error: item.querySelector('.error')?.textContent ?? null,
+      ratio: item.querySelector('.ratio')?.textContent ?? null,
+      sizes: item.querySelector('.sizes')?.textContent ?? null,
+      memory: Number(item.dataset.wasmMemory ?? 0),
+      core: item.dataset.core ?? null,
+      build: item.dataset.build ?? null,
+    })));
+  }
+
+  // Clicks what offers a download, and resolves to what the page gave:
+  // {name, bytes}.
+  async saveBy(click) {
+    const before = await this.run(() => window.dravnikTest.saved.length);
+    await click();
+    const {name, url} = await this.waitFor((count) => window.dravnikTest.saved[count], [before],
+        {message: 'no download was offered'});
+    const pieces = [];
+    for (let offset = 0; ; offset += BLOB_CHUNK_BYTES) {
+      const {size, data} = await this.run(blobPiece, url, offset, BLOB_CHUNK_BYTES);
+      pieces.push(Buffer.from(data, 'base64'));
+      if (offset + BLOB_CHUNK_BYTES >= size) break;
+    }
+    return {name, bytes: Buffer.concat(pieces)};
+  }
+
+  // The n-th result's download (1-based).
+  download(n) {
+    return this.saveBy(() => this.click(`#results li:nth-child(${n}) a`));
+  }
+
+  // What axe-core finds wrong with the page's accessibility, as "rule: elements".
+  async axeViolations() {
+    await this.driver.run(`(function () {\n${AXE_SOURCE}\n}).call(window)`);
+    return this.run(async () => (await window.axe.run(document)).violations.map(
+        (violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+  }
 }

@@ -3,36 +3,31 @@
 // them; the same in the single-file page opened from the disk.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {mkdtempSync, rmSync, statSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {statSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {
-  NATIVE, SAMPLE, SITE, generateWaypoints, launchChromium, ratioLine, runNative, serveSite, setOptions,
-  shorten,
+  NATIVE, Page, SAMPLE, SITE, forEachEngine, generateWaypoints, makeScratch, ratioLine, rmScratch, runNative,
+  serveSite,
 } from './harness.mjs';
 
 const OPTIONS = ['-m', '-c'];
 
-let server;
-let origin;
-let browser;
+let site;
 let scratch;
 let generated;
 
 before(async () => {
-  scratch = mkdtempSync(join(tmpdir(), 'dravnik-texts-'));
+  scratch = makeScratch('texts');
   // Large enough for sizes of several digit groups.
   generated = join(scratch, 'erzeugt.wpt');
   generateWaypoints(1_500_000, generated);
-  ({server, origin} = await serveSite());
-  browser = await launchChromium();
+  site = await serveSite();
 });
 
-after(async () => {
-  await browser?.close();
-  server?.close();
-  if (scratch) rmSync(scratch, {recursive: true, force: true});
+after(() => {
+  site?.close();
+  rmScratch(scratch);
 });
 
 // The console's banner lines and its option texts by flag, from the usage
@@ -53,7 +48,7 @@ function grouped(count) {
 }
 
 async function pageTexts(page) {
-  return page.evaluate(() => {
+  return page.run(() => {
     const text = (selector) => document.querySelector(selector).textContent;
     return {
       lang: document.documentElement.lang,
@@ -71,47 +66,51 @@ async function pageTexts(page) {
   });
 }
 
-for (const [where, address] of [
-  ['served', () => `${origin}/index.html`],
-  ['single-file page from the disk', () => `file://${join(SITE, 'dravnik-offline.html')}`],
-]) {
-  test(`the page's words, ${where}: its own with umlauts, the program's as the console prints them`,
-      async () => {
-        const context = await browser.newContext({locale: 'de-DE'});
-        const page = await context.newPage();
-        await page.goto(address());
-        const printed = consoleTexts();
-        assert.deepEqual(await pageTexts(page), {
-          lang: 'de',
-          encoding: 'UTF-8',
-          title: 'Dravnik - WPT-Dateien kürzen',
-          banner: printed.banner,
-          hint: 'Die Dateien bleiben auf diesem Gerät: die Seite lädt nichts hoch.',
-          dropHint: 'Dateien hierher ziehen oder auswählen:',
-          pickLabel: 'WPT-OrginalDateien auswählen',
-          pickedList: 'Ausgewählte Dateien',
-          shorten: 'Kürzen',
-          cancel: 'Abbrechen',
-          options: ['-n', '-d', '-t', '-c', '+w', '-m'].map((flag) => `${printed.options.get(flag)}  ${flag}`),
-        });
+forEachEngine((engine, browser) => {
+  for (const [where, address] of [
+    ['served', () => `${site.origin}/index.html`],
+    ['single-file page from the disk', () => `file://${join(SITE, 'dravnik-offline.html')}`],
+  ]) {
+    test(`the page's words, ${where}: its own with umlauts, the program's as the console prints them`,
+        async () => {
+          const session = await browser.current.newSession();
+          try {
+            const page = await Page.open(session, address());
+            const printed = consoleTexts();
+            assert.deepEqual(await pageTexts(page), {
+              lang: 'de',
+              encoding: 'UTF-8',
+              title: 'Dravnik - WPT-Dateien kürzen',
+              banner: printed.banner,
+              hint: 'Die Dateien bleiben auf diesem Gerät: die Seite lädt nichts hoch.',
+              dropHint: 'Dateien hierher ziehen oder auswählen:',
+              pickLabel: 'WPT-OrginalDateien auswählen',
+              pickedList: 'Ausgewählte Dateien',
+              shorten: 'Kürzen',
+              cancel: 'Abbrechen',
+              options: ['-n', '-d', '-t', '-c', '+w', '-m'].map((flag) => `${printed.options.get(flag)}  ${flag}`),
+            });
 
-        await setOptions(page, OPTIONS);
-        await page.setInputFiles('#files', [SAMPLE, generated]);
-        await shorten(page);
-        const shown = await page.$$eval('#results li', (all) => all.map((item) => ({
-          sizes: item.querySelector('.sizes').textContent,
-          ratio: item.querySelector('.ratio').textContent,
-          link: item.querySelector('a').textContent,
-        })));
-        assert.deepEqual(shown, [SAMPLE, generated].map((file) => {
-          const native = runNative(OPTIONS, file);
-          const name = file === SAMPLE ? 'sample' : 'erzeugt';
-          return {
-            sizes: `Größe: ${grouped(statSync(file).size)} Bytes, gekürzt: ${grouped(native.output.length)} Bytes`,
-            ratio: ratioLine(native.stdout),
-            link: `${name}-kurz.wpt herunterladen`,
-          };
-        }));
-        await context.close();
-      });
-}
+            await page.setOptions(OPTIONS);
+            await page.pick([SAMPLE, generated]);
+            await page.shorten();
+            const shown = await page.run(() => [...document.querySelectorAll('#results li')].map((item) => ({
+              sizes: item.querySelector('.sizes').textContent,
+              ratio: item.querySelector('.ratio').textContent,
+              link: item.querySelector('a').textContent,
+            })));
+            assert.deepEqual(shown, [SAMPLE, generated].map((file) => {
+              const native = runNative(OPTIONS, file);
+              const name = file === SAMPLE ? 'sample' : 'erzeugt';
+              return {
+                sizes: `Größe: ${grouped(statSync(file).size)} Bytes, gekürzt: ${grouped(native.output.length)} Bytes`,
+                ratio: ratioLine(native.stdout),
+                link: `${name}-kurz.wpt herunterladen`,
+              };
+            }));
+          } finally {
+            await session.close();
+          }
+        });
+  }
+});
