@@ -5,6 +5,7 @@
 // writes to a ByteSink, so the same code runs on files, pipes and memory.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,9 +55,51 @@ class ByteSink {
 
 enum class FilterStatus { completed, readFailed, writeFailed };
 
+// Why the rewriting stopped for the rest of the input, when a header record
+// stopped it: only WGS coordinates in degrees are rewritten.
+enum class RewriteStopReason { none, datumNotWgs, unitNotDegrees };
+
+// The header record that stopped the rewriting: the first datum record whose
+// datum is not WGS or unit record whose unit is not 1. Rewriting never comes
+// back after it, so there is at most one.
+struct RewriteStop {
+  RewriteStopReason reason = RewriteStopReason::none;
+  // The record's line, counted from 1 as the file's lines (a CR LF or a lone
+  // LF ends a line); 0 with reason none.
+  std::uint64_t line = 0;
+  // The record as it stood, from its letter to the end of its first field
+  // (the whole record where it has none), its line end left out: at most
+  // kShownBytes of it, shownCut when it was longer.
+  static constexpr std::size_t kShownBytes = 80;
+  std::array<char, kShownBytes> shown{};
+  std::size_t shownLength = 0;
+  bool shownCut = false;
+};
+
+// What made the output longer than the input in bytes, each a count of lines.
+// Nothing else lengthens the output: trimming, D, T and the single spaces
+// between the fields never do.
+struct GrowthCauses {
+  // Line ends that stood as a lone LF and were written as CR LF: one byte
+  // more each. The line ends of dropped symbol records are not among them.
+  std::uint64_t lineFeedsWidened = 0;
+  // Waypoint records written with two spaces after the W where they had one:
+  // one byte more each.
+  std::uint64_t spacesAdded = 0;
+  // Line ends that -c added to a waypoint record whose line had none after
+  // its seventh field: where that field ran to the line end (it carries the
+  // line end, and an empty line follows), or where the input's last line
+  // ended without one. A CR LF, two bytes, each.
+  std::uint64_t lineEndsAdded = 0;
+};
+
 struct FilterResult {
   FilterStatus status = FilterStatus::completed;
   FilterCounts counts;
+  // Filled however the run ended, as far as the input was read.
+  RewriteStop stop;
+  // Only for a completed run; all zero otherwise.
+  GrowthCauses growth;
 };
 
 // The shortening in push form, for a caller whose input arrives when it
@@ -94,5 +137,15 @@ FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& opt
 
 // The loop of runFilter, over any push form.
 FilterResult pullThrough(ByteSource& source, Shortener& shortener);
+
+// The first waypoint records ("W" and a space) among the whole lines of
+// bytes, as the filter recognises them, in order: at most records.size() of
+// them, each without its line end (a CR LF or a lone LF). bytes end at the
+// end mark 0x1A, if they hold one. A last line without a line end counts
+// only where the input ended there: when bytesEnd says so, or at the end
+// mark. Returns how many records were found; records beyond that are left
+// as they were. For a preview of a file's start, before and after.
+std::size_t firstWaypointRecords(std::span<const char> bytes, bool bytesEnd,
+                                 std::span<std::span<const char>> records);
 
 }  // namespace dravnik

@@ -6,12 +6,6 @@
 
 namespace dravnik {
 inline namespace DRAVNIK_CORE_ISA {
-namespace {
-
-constexpr char kEndOfFileMark = 0x1A;
-
-}  // namespace
-
 // The buffer holds two blocks, so that a block can be read behind any line
 // shorter than a block without moving or growing it. The padding behind it
 // lets the scanning look at whole steps of bytes.
@@ -82,12 +76,11 @@ std::span<char> LineReader::room() {
 void LineReader::commit(std::size_t count) {
   char* const bytes = buffer_.data() + at_.end;
   const void* mark = std::memchr(bytes, kEndOfFileMark, count);
-  if (mark != nullptr) {
-    at_.end += static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
-    ended_ = true;
-  } else {
-    at_.end += count;
-  }
+  const std::size_t beforeMark =
+      mark != nullptr ? static_cast<std::size_t>(static_cast<const char*>(mark) - bytes) : count;
+  at_.end += beforeMark;
+  bytesCommitted_ += beforeMark;
+  if (mark != nullptr) ended_ = true;
 }
 
 bool LineReader::makeRoomForBlock() {

@@ -26,6 +26,8 @@ class LineReader {
   // block is either held whole (the buffer grows for it) or handed out in
   // pieces, as its reader decides.
   static constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+  // The byte that ends the input, whatever follows it.
+  static constexpr char kEndOfFileMark = 0x1A;
 
   enum class Status {
     line,           // a whole line
@@ -64,30 +66,68 @@ class LineReader {
     return !inPieces_ && takeCompleteLine(line) ? Status::line : nextAfterFilling(line);
   }
 
-  // Hands visit(line) each line whose line end is in the buffer already, as
-  // next() would give it with Status::line, until visit returns false; then
-  // next() goes on. Inlined, with the reading's state in registers: most
-  // lines take this way. Returns the characters of the lines taken, visited
-  // or left out.
+  // Hands visit(line, number) each line whose line end is in the buffer
+  // already, as next() would give it with Status::line, and its number (see
+  // lineEnds()), until visit returns false; then next() goes on. Inlined,
+  // with the reading's state in registers: most lines take this way.
+  // Returns the characters of the lines taken, visited or left out.
   //
-  // A line for which leftOut(its first byte) holds is not handed to visit.
-  // leftOut may read the line's second byte too, the line end of a line of
-  // one character. Lines left out here cost a test of their first bytes,
-  // and not a pass through visit.
+  // A line for which leftOut(its first byte) holds is not handed to visit;
+  // leftOutHere() counts it. leftOut may read the line's second byte too,
+  // the line end of a line of one character (its CR or LF). Lines left out
+  // here cost a test of their first bytes, and not a pass through visit.
   template <typename LeftOut, typename Visit>
   std::uint64_t forCompleteLines(LeftOut&& leftOut, Visit&& visit) {
     if (inPieces_) return 0;
     char* const base = buffer_.data();
     Cursor at = at_;
     std::uint64_t taken = 0;
-    std::span<char> line;
-    while (takeCompleteLine(base, at, line)) {
-      taken += line.size();
-      if (!leftOut(line.data()) && !visit(line)) break;
+    LineEnds leftOutNow;
+    std::size_t lineFeedAt = 0;
+    while (findLineFeed(base, at, lineFeedAt)) {
+      char* const start = base + at.begin;
+      std::size_t length = lineFeedAt + 1 - at.begin;
+      const bool crLf = endsInCrLf(base, at.begin, lineFeedAt);
+      at.begin = lineFeedAt + 1;
+      // Each way tests for a line left out on its own, so that the CR LF of
+      // such a line is counted where it was found rather than tested again.
+      if (crLf) {
+        fold(base, lineFeedAt, length);
+        taken += length;
+        if (leftOut(start)) {
+          ++leftOutNow.all;
+          ++leftOutNow.crLf;
+          continue;
+        }
+      } else {
+        taken += length;
+        if (leftOut(start)) {
+          ++leftOutNow.all;
+          continue;
+        }
+      }
+      if (!visit(std::span<char>(start, length), at.lineEnds)) break;
     }
     at_ = at;
+    leftOutHere_.all += leftOutNow.all;
+    leftOutHere_.crLf += leftOutNow.crLf;
     return taken;
   }
+
+  // Line ends, and the CR LF pairs among them.
+  struct LineEnds {
+    std::uint64_t all = 0;
+    std::uint64_t crLf = 0;
+  };
+
+  // The line ends taken so far: a line taken whole with its line end is
+  // line number lineEnds(), one without (the input's last) or one that is
+  // being taken in pieces is lineEnds() + 1.
+  std::uint64_t lineEnds() const { return at_.lineEnds; }
+  // The input's bytes taken so far, from the first (a CR LF two of them).
+  std::uint64_t bytesTaken() const { return bytesCommitted_ - (at_.end - at_.begin); }
+  // The line ends of the lines that forCompleteLines left out.
+  const LineEnds& leftOutHere() const { return leftOutHere_; }
 
   // After Status::longLineStart: the whole line, as Status::line gives it,
   // or Status::needsInput until its end has come (the buffer grows for it),
@@ -108,22 +148,36 @@ class LineReader {
     std::size_t scanned = 0;  // the line feeds before this are in lineFeeds or taken
     std::size_t end = 0;      // end of the bytes read
     scan::Mask64 lineFeeds = 0;
+    std::uint64_t lineEnds = 0;  // taken since the input's start
   };
 
-  // Takes the next line when its line end is in the buffer already.
-  static bool takeCompleteLine(char* const base, Cursor& at, std::span<char>& line) {
+  // Finds the line feed that ends the next line, when it is in the buffer
+  // already, and counts it; the line runs from at.begin to it.
+  static bool findLineFeed(const char* base, Cursor& at, std::size_t& lineFeedAt) {
     while (at.lineFeeds == 0) {
       if (at.scanned == at.end) return false;
       classifyFrom(base, at);
     }
-    const std::size_t lineFeedAt =
-        at.window + static_cast<std::size_t>(std::countr_zero(at.lineFeeds));
+    lineFeedAt = at.window + static_cast<std::size_t>(std::countr_zero(at.lineFeeds));
     at.lineFeeds &= at.lineFeeds - 1;
+    ++at.lineEnds;
+    return true;
+  }
+  // Whether the line from begin to the line feed ends in CR LF.
+  static bool endsInCrLf(const char* base, std::size_t begin, std::size_t lineFeedAt) {
+    return lineFeedAt > begin && base[lineFeedAt - 1] == '\r';
+  }
+  // The CR LF that ends a line of length bytes becomes its in-memory '\n'.
+  static void fold(char* base, std::size_t lineFeedAt, std::size_t& length) {
+    base[lineFeedAt - 1] = '\n';
+    --length;
+  }
+  // Takes the next line when its line end is in the buffer already.
+  static bool takeCompleteLine(char* const base, Cursor& at, std::span<char>& line) {
+    std::size_t lineFeedAt = 0;
+    if (!findLineFeed(base, at, lineFeedAt)) return false;
     std::size_t length = lineFeedAt + 1 - at.begin;
-    if (lineFeedAt > at.begin && base[lineFeedAt - 1] == '\r') {
-      base[lineFeedAt - 1] = '\n';
-      --length;
-    }
+    if (endsInCrLf(base, at.begin, lineFeedAt)) fold(base, lineFeedAt, length);
     line = {base + at.begin, length};
     at.begin = lineFeedAt + 1;
     return true;
@@ -159,6 +213,8 @@ class LineReader {
   const std::size_t blockSize_;
   ByteBlock buffer_;
   Cursor at_;
+  std::uint64_t bytesCommitted_ = 0;  // before the end mark
+  LineEnds leftOutHere_;
   bool inPieces_ = false;
   bool ended_ = false;
   bool failed_ = false;

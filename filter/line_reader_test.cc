@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +16,9 @@ namespace {
 using testing::MemorySource;
 
 struct ReadOutcome {
-  std::vector<std::string> lines;  // all but those that start with '#'
-  std::size_t chars = 0;           // of all lines, those with '#' among them
+  std::vector<std::string> lines;      // all but those that start with '#'
+  std::vector<std::uint64_t> numbers;  // theirs, as the reader counts them
+  std::size_t chars = 0;               // of all lines, those with '#' among them
   LineReader::Status last;
 };
 
@@ -30,16 +32,21 @@ ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
   ReadOutcome outcome;
   std::span<char> line;
   for (;;) {
-    outcome.chars += reader.forCompleteLines(leftOut, [&outcome](std::span<char> whole) {
-      outcome.lines.emplace_back(whole.data(), whole.size());
-      return outcome.lines.size() % 3 != 0;
-    });
+    outcome.chars +=
+        reader.forCompleteLines(leftOut, [&outcome](std::span<char> whole, std::uint64_t number) {
+          outcome.lines.emplace_back(whole.data(), whole.size());
+          outcome.numbers.push_back(number);
+          return outcome.lines.size() % 3 != 0;
+        });
     outcome.last = reader.next(line);
     if (outcome.last == LineReader::Status::longLineStart)
       outcome.last = reader.readWholeLine(line);
     if (outcome.last != LineReader::Status::line) break;
     outcome.chars += line.size();
-    if (line.empty() || !leftOut(line.data())) outcome.lines.emplace_back(line.data(), line.size());
+    if (line.empty() || !leftOut(line.data())) {
+      outcome.lines.emplace_back(line.data(), line.size());
+      outcome.numbers.push_back(reader.lineEnds() + (line.back() == '\n' ? 0 : 1));
+    }
   }
   return outcome;
 }
@@ -48,10 +55,14 @@ ReadOutcome readAll(MemorySource& source, std::size_t blockSize) {
 // line ends, through a buffer that must grow and one that need not.
 void expectLines(const std::string& input, const std::vector<std::string>& expected) {
   std::vector<std::string> kept;
+  std::vector<std::uint64_t> numbers;
   std::size_t chars = 0;
   for (const std::string& line : expected) {
     chars += line.size();
-    if (line.empty() || !leftOut(line.data())) kept.push_back(line);
+    if (line.empty() || !leftOut(line.data())) {
+      kept.push_back(line);
+      numbers.push_back(static_cast<std::uint64_t>(&line - expected.data()) + 1);
+    }
   }
   for (const std::size_t piece :
        {std::size_t{1}, std::size_t{2}, std::size_t{5}, MemorySource::kNever}) {
@@ -60,6 +71,7 @@ void expectLines(const std::string& input, const std::vector<std::string>& expec
       const ReadOutcome outcome = readAll(source, block);
       EXPECT_EQ(outcome.last, LineReader::Status::ended);
       EXPECT_EQ(outcome.lines, kept) << "piece " << piece << ", block " << block;
+      EXPECT_EQ(outcome.numbers, numbers) << "piece " << piece << ", block " << block;
       EXPECT_EQ(outcome.chars, chars) << "piece " << piece << ", block " << block;
     }
   }

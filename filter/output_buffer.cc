@@ -49,6 +49,7 @@ bool OutputBuffer::makeRoomFor(std::size_t needed) { return needed <= buffer_.si
 bool OutputBuffer::flush() {
   if (!failed_ && used_ > 0) {
     failed_ = !sink_.write({buffer_.data(), used_});
+    bytesFlushed_ += used_;
     used_ = 0;
   }
   return !failed_;

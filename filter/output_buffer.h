@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -64,6 +65,9 @@ class OutputBuffer {
   }
   // Hands everything held to the sink; false once any write has failed.
   bool flush();
+  // The bytes put so far, each line end as its CR LF: those handed to the
+  // sink and those still held.
+  std::uint64_t bytesPut() const { return bytesFlushed_ + used_; }
   // False once a write has failed, or the block could not be had, or the
   // output was abandoned.
   bool failed() const { return failed_; }
@@ -82,6 +86,7 @@ class OutputBuffer {
   // Not cleared when made: a short output touches only the pages it fills.
   ByteBlock buffer_;
   std::size_t used_ = 0;
+  std::uint64_t bytesFlushed_ = 0;
   bool failed_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "filter/record_filter.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "filter/header_check.h"
 #include "filter/line_reader.h"
 #include "filter/output_buffer.h"
+#include "filter/record_kind.h"
 #include "filter/waypoint.h"
 #include "filter/waypoint_pieces.h"
 
@@ -31,33 +33,50 @@ class PieceWriter : public ComposedLineSink {
   std::size_t written_ = 0;
 };
 
-// Whether a line, of which start is the first byte and which holds at
-// least two bytes with its line end, is a symbol record ("w" and a space).
-bool isSymbolRecord(const char* start) { return start[0] == 'w' && start[1] == ' '; }
+// What a stop shows of the header record that made it: from its letter to
+// the end of its first field, or the whole record where it has none; the
+// line end, which a field running to it holds, left out.
+[[gnu::cold]] RewriteStop stopAt(RewriteStopReason reason, std::string_view record,
+                                 std::uint64_t line) {
+  const std::string_view field = firstField(record);
+  const auto fieldEnd = static_cast<std::size_t>(field.data() + field.size() - record.data());
+  std::string_view shown = record.substr(0, field.empty() ? record.size() : fieldEnd);
+  if (shown.ends_with('\n')) shown.remove_suffix(1);
+  RewriteStop stop;
+  stop.reason = reason;
+  stop.line = line;
+  stop.shownLength = std::min(shown.size(), RewriteStop::kShownBytes);
+  stop.shownCut = shown.size() > RewriteStop::kShownBytes;
+  std::copy_n(shown.data(), stop.shownLength, stop.shown.data());
+  return stop;
+}
 
 class RecordFilter {
  public:
   RecordFilter(const RunOptions& options, OutputBuffer& output)
       : options_(options), output_(output), keepsWholeRecords_(keepsWholeRecords(options)) {}
 
-  // Writes what stands for line in the output; returns its length in
-  // characters (a line end counting as one), 0 when it is left out.
-  std::size_t pass(std::span<char> line) {
+  // Writes what stands for line, the file's line number lineNumber, in the
+  // output; returns its length in characters (a line end counting as one),
+  // 0 when it is left out.
+  std::size_t pass(std::span<char> line, std::uint64_t lineNumber) {
     const std::string_view text(line.data(), line.size());
-    if (text.size() >= 2 && text[1] == ' ' && rewriteEnabled_) {
+    if (isRecord(text) && rewriteEnabled_) {
       switch (text[0]) {
-        case 'G':
-          setRewriting(datumIsWgs(text));
+        case kDatumRecord:
+          if (!datumIsWgs(text)) stopRewriting(RewriteStopReason::datumNotWgs, text, lineNumber);
           break;
-        case 'U':
-          setRewriting(unitIsDegrees(text));
+        case kUnitRecord:
+          if (!unitIsDegrees(text)) {
+            stopRewriting(RewriteStopReason::unitNotDegrees, text, lineNumber);
+          }
           break;
-        case 'W':
+        case kWaypointRecord:
           if (const std::size_t written = writeWaypoint(line); written != kNotComposed) {
             return written;
           }
           break;
-        case 'w':
+        case kSymbolRecord:
           if (dropsSymbolLines_) return 0;
           break;
         default:
@@ -72,7 +91,9 @@ class RecordFilter {
   // least two bytes with its line end, is left out whole: a symbol record,
   // when the options drop them and no header record has stopped the
   // rewriting. pass() returns 0 for such a line.
-  bool leavesOut(const char* start) const { return isSymbolRecord(start) && dropsSymbolLines_; }
+  bool leavesOut(const char* start) const {
+    return startsRecord(start, kSymbolRecord) && dropsSymbolLines_;
+  }
 
   // A line longer than a block, of which start shows at least a block
   // (LineReader::Status::longLineStart), goes through in pieces, so that it
@@ -83,7 +104,7 @@ class RecordFilter {
   // whole and passes it.
   bool holdsWhole(std::span<const char> start) const {
     const std::string_view text(start.data(), start.size());
-    return rewriteEnabled_ && text[1] == ' ' && (text[0] == 'G' || text[0] == 'U') &&
+    return rewriteEnabled_ && (isRecordOf(text, kDatumRecord) || isRecordOf(text, kUnitRecord)) &&
            !firstFieldEndsWithin(text);
   }
 
@@ -91,15 +112,16 @@ class RecordFilter {
   // holdsWhole() is false; line becomes that piece. Returns what pass()
   // returns.
   std::size_t passFirstPiece(LineReader& reader, std::span<char>& line) {
-    const bool isWaypoint = rewriteEnabled_ && line[0] == 'W' && line[1] == ' ';
-    const bool leftOut = leavesOut(line.data());
+    const bool isWaypoint = rewriteEnabled_ && startsRecord(line.data(), kWaypointRecord);
+    dropPieces_ = leavesOut(line.data());
+    // Being taken in pieces, the line is not yet counted among the line ends.
+    const std::uint64_t lineNumber = reader.lineEnds() + 1;
     reader.takeFirstPiece(line);
     if (isWaypoint) {
       startWaypointPieces();
       return passPiece(line);
     }
-    dropPieces_ = leftOut;
-    return pass(line);
+    return pass(line, lineNumber);
   }
 
   std::size_t passPiece(std::span<const char> piece) {
@@ -119,13 +141,21 @@ class RecordFilter {
     const std::size_t before = pieceWriter_.written();
     waypointPieces_->finish();
     abandonWhenOutOfMemory();
+    spacesAdded_ += waypointPieces_->spaceAdded() ? 1 : 0;
     waypointPieces_.reset();
     return pieceWriter_.written() - before;
   }
 
+  // Whether the line being taken in pieces is left out.
+  bool dropsPieces() const { return dropPieces_; }
+
   // Whether a record's held part outgrew the memory the process may use;
   // the output has been abandoned then.
   bool outOfMemory() const { return outOfMemory_; }
+
+  const RewriteStop& stop() const { return stop_; }
+  // Waypoint records composed with two spaces after the W where they had one.
+  std::uint64_t spacesAdded() const { return spacesAdded_; }
 
  private:
   std::size_t copy(std::string_view text) {
@@ -133,9 +163,12 @@ class RecordFilter {
     return text.size();
   }
 
-  void setRewriting(bool enabled) {
-    rewriteEnabled_ = enabled;
-    dropsSymbolLines_ = enabled && options_.dropSymbolLines;
+  // Nothing after the record is rewritten or dropped: the rewriting never
+  // comes back, so only the first stop is recorded.
+  void stopRewriting(RewriteStopReason reason, std::string_view record, std::uint64_t lineNumber) {
+    rewriteEnabled_ = false;
+    dropsSymbolLines_ = false;
+    stop_ = stopAt(reason, record, lineNumber);
   }
 
   static bool firstFieldEndsWithin(std::string_view start) {
@@ -164,7 +197,12 @@ class RecordFilter {
       return passPiece(line) + endPieces();
     }
     const std::size_t length = composeWaypointRecord(line, options_, room);
-    if (length != kNotComposed) output_.commitLine(length);
+    if (length != kNotComposed) {
+      output_.commitLine(length);
+      // The composed line has two spaces after the W; its source, whose
+      // bytes before the name composing leaves as they were, may have had one.
+      if (line[2] != ' ') ++spacesAdded_;
+    }
     return length;
   }
 
@@ -177,6 +215,8 @@ class RecordFilter {
   bool dropsSymbolLines_ = options_.dropSymbolLines;
   bool dropPieces_ = false;
   bool outOfMemory_ = false;
+  RewriteStop stop_;
+  std::uint64_t spacesAdded_ = 0;
 };
 
 // The lines whose line end is in the reader's buffer already: most lines.
@@ -189,8 +229,8 @@ class RecordFilter {
   std::uint64_t written = 0;
   counts.charsRead +=
       reader.forCompleteLines([&records](const char* start) { return records.leavesOut(start); },
-                              [&](std::span<char> whole) {
-                                written += records.pass(whole);
+                              [&](std::span<char> whole, std::uint64_t lineNumber) {
+                                written += records.pass(whole, lineNumber);
                                 writing = !output.failed();
                                 return writing;
                               });
@@ -228,12 +268,13 @@ class ShortenerCore final : public Shortener {
       passLines();
     }
     if (!failure_ && !output_.flush()) failure_ = FilterStatus::writeFailed;
-    return {failure_.value_or(FilterStatus::completed), counts_};
+    if (failure_) return {*failure_, counts_, records_.stop(), {}};
+    return {FilterStatus::completed, counts_, records_.stop(), growth()};
   }
 
   FilterResult failRead() override {
     if (!failure_) failure_ = FilterStatus::readFailed;
-    return {*failure_, counts_};
+    return {*failure_, counts_, records_.stop(), {}};
   }
 
  private:
@@ -246,10 +287,14 @@ class ShortenerCore final : public Shortener {
         return stopWritingFailed();
       }
       std::size_t written = 0;
+      bool leftOut = false;
+      const std::uint64_t takenBefore = reader_.bytesTaken();
       switch (holdingWholeLine_ ? reader_.readWholeLine(line) : reader_.next(line)) {
         case LineReader::Status::line:
           holdingWholeLine_ = false;
-          written = records_.pass(line);
+          // The input's last line, which has no line end, is one past those taken.
+          written = records_.pass(line, reader_.lineEnds() + (line.back() == '\n' ? 0 : 1));
+          leftOut = written == 0;  // any line written has a character at least
           break;
         case LineReader::Status::longLineStart:
           if (records_.holdsWhole(line)) {
@@ -257,10 +302,12 @@ class ShortenerCore final : public Shortener {
             continue;
           }
           written = records_.passFirstPiece(reader_, line);
+          leftOut = records_.dropsPieces();
           break;
         case LineReader::Status::piece:
           written = records_.passPiece(line);
           if (!reader_.inPieces()) written += records_.endPieces();
+          leftOut = records_.dropsPieces();
           break;
         case LineReader::Status::needsInput:
           return true;
@@ -273,9 +320,38 @@ class ShortenerCore final : public Shortener {
           return false;
       }
       counts_.charsRead += line.size();
+      if (leftOut) countLeftOut(line, reader_.bytesTaken() - takenBefore);
       if (output_.failed()) return stopWritingFailed();
       counts_.charsWritten += written;
     }
+  }
+
+  // A line, or the piece of one that ends it, left out here rather than in
+  // the reader's run of complete lines; bytes of the input held it.
+  void countLeftOut(std::span<const char> part, std::uint64_t bytes) {
+    if (part.empty() || part.back() != '\n') return;
+    ++leftOutOneByOne_.all;
+    leftOutOneByOne_.crLf += bytes - part.size();
+  }
+
+  // Worked out from the counts rather than counted line by line, which
+  // would cost each line a few instructions: the input's CR LF pairs are the
+  // bytes taken beyond its characters, the line ends written are the bytes
+  // put beyond the characters written. Of the input's line ends, those of
+  // lines left out go out nowhere; every other one goes out once, and -c
+  // adds any other line end that goes out.
+  GrowthCauses growth() const {
+    const LineReader::LineEnds& leftOutByReader = reader_.leftOutHere();
+    const std::uint64_t leftOut = leftOutByReader.all + leftOutOneByOne_.all;
+    const std::uint64_t crLfLeftOut = leftOutByReader.crLf + leftOutOneByOne_.crLf;
+    const std::uint64_t kept = reader_.lineEnds() - leftOut;
+    const std::uint64_t crLfKept = reader_.bytesTaken() - counts_.charsRead - crLfLeftOut;
+    const std::uint64_t written = output_.bytesPut() - counts_.charsWritten;
+    return {
+        .lineFeedsWidened = kept - crLfKept,
+        .spacesAdded = records_.spacesAdded(),
+        .lineEndsAdded = written - kept,
+    };
   }
 
   // The output stopped: a write failed, or a record outgrew the memory.
@@ -289,6 +365,8 @@ class ShortenerCore final : public Shortener {
   OutputBuffer output_;
   RecordFilter records_;
   FilterCounts counts_;
+  // The line ends of lines left out that the reader did not count.
+  LineReader::LineEnds leftOutOneByOne_;
   // A header record longer than a block, read whole before it is passed.
   bool holdingWholeLine_ = false;
   bool ended_ = false;

@@ -1,5 +1,9 @@
+#include <cstring>
+#include <string_view>
+
 #include "filter/filter.h"
 #include "filter/record_filter.h"
+#include "filter/record_kind.h"
 
 #if defined(DRAVNIK_WITH_AVX2_CORE)
 #include <cpuid.h>
@@ -35,7 +39,42 @@ bool processorHasAvx2() {
 }
 #endif
 
+// The line at the start of bytes, its line end cut off; whether it had one
+// in lineEnded. Empty with lineEnded false when bytes hold no line end.
+std::string_view takeLine(std::span<const char>& bytes, bool& lineEnded) {
+  const void* const lineFeed = std::memchr(bytes.data(), '\n', bytes.size());
+  lineEnded = lineFeed != nullptr;
+  if (!lineEnded) return {};
+  const auto length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes.data());
+  std::string_view line(bytes.data(), length);
+  bytes = bytes.subspan(length + 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
 }  // namespace
+
+std::size_t firstWaypointRecords(std::span<const char> bytes, bool bytesEnd,
+                                 std::span<std::span<const char>> records) {
+  const void* const mark =
+      bytes.empty() ? nullptr : std::memchr(bytes.data(), LineReader::kEndOfFileMark, bytes.size());
+  if (mark != nullptr) {
+    bytes = bytes.first(static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data()));
+    bytesEnd = true;
+  }
+  std::size_t found = 0;
+  while (found < records.size() && !bytes.empty()) {
+    bool lineEnded = false;
+    std::string_view line = takeLine(bytes, lineEnded);
+    if (!lineEnded) {
+      if (!bytesEnd) break;
+      line = {bytes.data(), bytes.size()};
+      bytes = {};
+    }
+    if (isRecordOf(line, kWaypointRecord)) records[found++] = {line.data(), line.size()};
+  }
+  return found;
+}
 
 std::unique_ptr<Shortener> makeShortener(ByteSink& sink, const RunOptions& options) {
 #if defined(DRAVNIK_WITH_AVX2_CORE)
@@ -46,7 +85,11 @@ std::unique_ptr<Shortener> makeShortener(ByteSink& sink, const RunOptions& optio
 
 FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& options) {
   const std::unique_ptr<Shortener> shortener = makeShortener(sink, options);
-  if (!shortener) return {.status = FilterStatus::readFailed, .counts = {}};
+  if (!shortener) {
+    FilterResult failed;
+    failed.status = FilterStatus::readFailed;
+    return failed;
+  }
   return pullThrough(source, *shortener);
 }
 

@@ -77,6 +77,7 @@ void WaypointPieces::finish() {
 void WaypointPieces::beginField() {
   const std::size_t index = fieldsBegun_++;
   stage_ = Stage::inField;
+  if (index == 0) oneSpaceAfterLetter_ = spaces_ == 1;
   if (holding_) return;
   const std::size_t spacesComposed = index == 0 ? 2 : 1;
   if (spaces_ == spacesComposed && !changes(kFieldRules[index], options_)) {

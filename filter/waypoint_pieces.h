@@ -40,6 +40,9 @@ class WaypointPieces {
   // Whether the held part outgrew the memory the process may use: the
   // composed line is then cut short, and the record cannot be shortened.
   bool outOfMemory() const { return outOfMemory_; }
+  // After finish(): whether the record was composed with two spaces after
+  // its letter where it had one.
+  bool spaceAdded() const { return stage_ == Stage::rest && oneSpaceAfterLetter_; }
 
  private:
   enum class Stage { betweenFields, inField, rest };
@@ -60,6 +63,7 @@ class WaypointPieces {
   // Spaces read since the last field and not yet handed on, while not holding.
   std::size_t spaces_ = 0;
   bool holding_ = false;
+  bool oneSpaceAfterLetter_ = false;
   std::size_t firstHeldField_ = 0;
   ByteBlock held_;
   std::size_t heldSize_ = 0;

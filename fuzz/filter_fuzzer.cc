@@ -2,9 +2,11 @@
 // choosing the options and the block sizes. Checks what must hold for every
 // input, without a second implementation of the record rules: the counts,
 // the line ends, the copied tail after a failed header check, that every
-// rewritten waypoint record keeps its values, and that a record longer than a
-// block, composed piece by piece, comes out as it would whole. Blocks are small, so that line
-// ends fall on block boundaries and no run sets up large buffers.
+// rewritten waypoint record keeps its values, that a record longer than a
+// block, composed piece by piece, comes out as it would whole, and the run's
+// report of the header that stopped the rewriting and of what lengthened the
+// output. Blocks are small, so that line ends fall on block boundaries and no
+// run sets up large buffers.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -152,6 +154,68 @@ void checkLinesKeepTheirValues(const std::vector<std::string>& lines, std::size_
   }
 }
 
+// The model's line ends, by the input's lines: true where a lone LF ended
+// the line, false for a CR LF or no line end.
+std::vector<bool> loneLineFeeds(std::string_view bytes) {
+  std::vector<bool> lone;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t lineFeed = bytes.find('\n', at);
+    if (lineFeed == std::string_view::npos) {
+      lone.push_back(false);
+      break;
+    }
+    lone.push_back(lineFeed == at || bytes[lineFeed - 1] != '\r');
+    at = lineFeed + 1;
+  }
+  return lone;
+}
+
+// The header record at failed stopped the rewriting: the stop names its line
+// and shows it up to the end of its first field.
+void checkStop(const std::vector<std::string>& lines, std::size_t failed, const RewriteStop& stop) {
+  if (failed == lines.size()) {
+    check(stop.reason == RewriteStopReason::none && stop.line == 0 && stop.shownLength == 0,
+          "no stop without a failed header check");
+    return;
+  }
+  std::string_view record = lines[failed];
+  if (record.ends_with('\n')) record.remove_suffix(1);
+  std::size_t end = record.find_first_not_of(' ', 2);
+  end = end == std::string_view::npos ? record.size() : record.find(' ', end);
+  const std::string_view shown = record.substr(0, end);
+  check(stop.reason == (lines[failed][0] == 'G' ? RewriteStopReason::datumNotWgs
+                                                : RewriteStopReason::unitNotDegrees),
+        "the stop names the header");
+  check(stop.line == failed + 1, "the stop names the header's line");
+  check(stop.shownCut == (shown.size() > RewriteStop::kShownBytes) &&
+            std::string_view(stop.shown.data(), stop.shownLength) ==
+                shown.substr(0, RewriteStop::kShownBytes),
+        "the stop shows the header up to its first field's end");
+}
+
+// Each cause counted line by line from the model, before and after the
+// failed header check.
+void checkGrowth(const std::vector<std::string>& lines, const std::vector<bool>& lone,
+                 std::size_t failed, const RunOptions& options, const GrowthCauses& growth) {
+  GrowthCauses expected;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const bool rewritten = i < failed;
+    if (rewritten && isRecord(line, 'w') && options.dropSymbolLines) continue;
+    if (lone[i]) ++expected.lineFeedsWidened;
+    if (!rewritten || !isRecord(line, 'W')) continue;
+    const std::optional<SplitRecord> record = splitRecord(line);
+    if (!record) continue;
+    if (line[2] != ' ') ++expected.spacesAdded;
+    if (options.dropComment && (!record->description || !line.ends_with('\n'))) {
+      ++expected.lineEndsAdded;
+    }
+  }
+  check(growth.lineFeedsWidened == expected.lineFeedsWidened, "lone line feeds widened");
+  check(growth.spacesAdded == expected.spacesAdded, "spaces added after the W");
+  check(growth.lineEndsAdded == expected.lineEndsAdded, "line ends added by -c");
+}
+
 }  // namespace
 
 void checkOneInput(FuzzInput& input) {
@@ -174,6 +238,8 @@ void checkOneInput(FuzzInput& input) {
   const std::string_view rewritten =
       std::string_view(text).substr(0, text.size() - copiedTail.size());
   checkLinesKeepTheirValues(lines, failed, rewritten, options);
+  checkStop(lines, failed, whole.result.stop);
+  checkGrowth(lines, loneLineFeeds(beforeEndMark(bytes)), failed, options, whole.result.growth);
 
   const Run inPieces = runOn(bytes, piece == 0 ? MemorySource::kNever : piece, options,
                              blocksFrom(static_cast<std::uint8_t>(blocks * 7 + 13)));
@@ -181,6 +247,15 @@ void checkOneInput(FuzzInput& input) {
   check(inPieces.result.counts.charsRead == whole.result.counts.charsRead &&
             inPieces.result.counts.charsWritten == whole.result.counts.charsWritten,
         "counts independent of read and block sizes");
+  const RewriteStop& stop = inPieces.result.stop;
+  check(stop.reason == whole.result.stop.reason && stop.line == whole.result.stop.line &&
+            stop.shownLength == whole.result.stop.shownLength,
+        "stop independent of read and block sizes");
+  const GrowthCauses& growth = inPieces.result.growth;
+  check(growth.lineFeedsWidened == whole.result.growth.lineFeedsWidened &&
+            growth.spacesAdded == whole.result.growth.spacesAdded &&
+            growth.lineEndsAdded == whole.result.growth.lineEndsAdded,
+        "growth independent of read and block sizes");
 }
 
 }  // namespace dravnik::fuzz

@@ -27,6 +27,7 @@ class PulledLineReader {
   }
   void takeFirstPiece(std::span<char>& piece) { reader_.takeFirstPiece(piece); }
   bool inPieces() const { return reader_.inPieces(); }
+  std::uint64_t lineEnds() const { return reader_.lineEnds(); }
   template <typename LeftOut, typename Visit>
   std::uint64_t forCompleteLines(LeftOut&& leftOut, Visit&& visit) {
     return reader_.forCompleteLines(leftOut, visit);
