@@ -4,6 +4,8 @@
 // Nothing here knows a record rule.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +54,13 @@ HostDownload download;
 std::unique_ptr<Shortener> shortener;
 std::span<char> room;
 FilterResult lastResult;
+
+// The preview shows the first few records of the first bytes read and
+// written, never more.
+constexpr std::size_t kPreviewBytes = 64 * 1024;
+constexpr std::size_t kPreviewRecords = 5;
+std::array<char, kPreviewBytes> previewRoom;
+std::array<std::span<const char>, kPreviewRecords> previewRecords;
 
 // 0 completed, 1 the file could not be read, 2 the output could not be kept.
 int statusCode(FilterStatus status) {
@@ -115,6 +124,75 @@ EMSCRIPTEN_KEEPALIVE int dravnikFailRead() {
 // A 64-bit figure as a double: exact up to 2^53.
 EMSCRIPTEN_KEEPALIVE double dravnikPercent() {
   return static_cast<double>(dravnik::compressionPercent(dravnik::web::lastResult.counts));
+}
+
+// Why the last run stopped rewriting: 0 it did not, 1 a datum other than WGS,
+// 2 a unit other than degrees; then the header record's line, and its start
+// as it stood (dravnikStopShownLength bytes, cut short when
+// dravnikStopShownCut).
+EMSCRIPTEN_KEEPALIVE int dravnikStopReason() {
+  return static_cast<int>(dravnik::web::lastResult.stop.reason);
+}
+
+EMSCRIPTEN_KEEPALIVE double dravnikStopLine() {
+  return static_cast<double>(dravnik::web::lastResult.stop.line);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* dravnikStopShown() {
+  return dravnik::web::lastResult.stop.shown.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t dravnikStopShownLength() {
+  return dravnik::web::lastResult.stop.shownLength;
+}
+
+EMSCRIPTEN_KEEPALIVE int dravnikStopShownCut() {
+  return dravnik::web::lastResult.stop.shownCut ? 1 : 0;
+}
+
+// What made the last run's output longer, as counts of lines: 0 line feeds
+// written as CR LF, 1 spaces added after the W, 2 line ends added by -c.
+EMSCRIPTEN_KEEPALIVE double dravnikGrowth(int cause) {
+  const dravnik::GrowthCauses& growth = dravnik::web::lastResult.growth;
+  switch (cause) {
+    case 0:
+      return static_cast<double>(growth.lineFeedsWidened);
+    case 1:
+      return static_cast<double>(growth.spacesAdded);
+    case 2:
+      return static_cast<double>(growth.lineEndsAdded);
+    default:
+      return 0;
+  }
+}
+
+// The first waypoint records of the first bytes of a file or its output, for
+// the page's preview: the worker writes the bytes into dravnikPreviewRoom
+// (dravnikPreviewRoomSize bytes at the most), and dravnikPreviewRecords
+// finds the records among the first length of them, ended when they are all
+// there is. Record i then starts at byte dravnikPreviewRecordAt(i) of the
+// room and is dravnikPreviewRecordLength(i) bytes long.
+EMSCRIPTEN_KEEPALIVE char* dravnikPreviewRoom() { return dravnik::web::previewRoom.data(); }
+
+EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewRoomSize() {
+  return dravnik::web::previewRoom.size();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewRecords(std::size_t length, int ended) {
+  using namespace dravnik::web;
+  const std::span<const char> bytes(previewRoom.data(), std::min(length, previewRoom.size()));
+  return dravnik::firstWaypointRecords(bytes, ended != 0, previewRecords);
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewRecordAt(std::size_t index) {
+  using namespace dravnik::web;
+  if (index >= previewRecords.size()) return 0;
+  return static_cast<std::size_t>(previewRecords[index].data() - previewRoom.data());
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewRecordLength(std::size_t index) {
+  using namespace dravnik::web;
+  return index < previewRecords.size() ? previewRecords[index].size() : 0;
 }
 
 }  // extern "C"

@@ -50,6 +50,59 @@ const Results = (() => {
     item.dataset.state = 'cancelled';
   }
 
+  // The file's bytes as text: the 8-bit code page of these files shows the
+  // degree sign.
+  const codePage = new TextDecoder('windows-1252');
+
+  // "Ab Zeile 2 nicht umgeschrieben: die Einheit ist nicht Grad (U  0)."
+  function stopLine(stop) {
+    const element = line('explanation stop', `Ab Zeile ${Words.count(stop.line)} nicht umgeschrieben: ${
+      stop.reason === 'datum' ? 'das Kartendatum ist nicht WGS 84' : 'die Einheit ist nicht Grad'} (`);
+    const record = document.createElement('code');
+    record.textContent = codePage.decode(stop.shown) + (stop.cut ? '…' : '');
+    element.append(record, ').');
+    return element;
+  }
+
+  // Why the output came out larger than the input, in bytes.
+  function growthLine({lineFeedsWidened, spacesAdded, lineEndsAdded}) {
+    const causes = [];
+    if (lineFeedsWidened > 0) {
+      causes.push(`die Zeilenenden als CR LF geschrieben werden (${Words.count(lineFeedsWidened)} ${
+        lineFeedsWidened === 1 ? 'Zeile endete' : 'Zeilen endeten'} nur mit LF)`);
+    }
+    if (spacesAdded > 0) {
+      causes.push(`${Words.count(spacesAdded)} ${spacesAdded === 1 ? 'Wegpunkt' : 'Wegpunkte'
+      } ein zweites Leerzeichen nach dem W ${spacesAdded === 1 ? 'erhält' : 'erhalten'}`);
+    }
+    if (lineEndsAdded > 0) {
+      causes.push(`-c ${Words.count(lineEndsAdded)} ${lineEndsAdded === 1 ? 'Wegpunkt' : 'Wegpunkten'
+      } ein Zeilenende anfügt`);
+    }
+    return causes.length === 0 ? [] : [line('explanation growth', `Größer als vorher, weil ${causes.join(' und ')}.`)];
+  }
+
+  // The first waypoint records before and after, each above the other.
+  function previewBox({before, after}) {
+    const details = document.createElement('details');
+    details.className = 'preview';
+    const summary = document.createElement('summary');
+    summary.textContent = 'Vorschau';
+    const text = (record) => codePage.decode(record.bytes) + (record.cut ? '…' : '');
+    const pairs = Math.min(before.length, after.length);
+    const records = [];
+    for (let index = 0; index < pairs; ++index) {
+      records.push(`vorher:  ${text(before[index])}\nnachher: ${text(after[index])}`);
+    }
+    const box = document.createElement('pre');
+    box.textContent = pairs > 0 ? records.join('\n\n') : 'Am Anfang der Datei steht kein Wegpunkt.';
+    // It scrolls sideways on a narrow screen, also from the keyboard.
+    box.tabIndex = 0;
+    box.setAttribute('aria-label', 'Die ersten Wegpunkte vorher und nachher');
+    details.append(summary, box);
+    return details;
+  }
+
   function showCompleted(item, name, inputBytes, result) {
     const link = document.createElement('a');
     link.href = urlOf(result.blob);
@@ -58,7 +111,10 @@ const Results = (() => {
     item.append(
       line('sizes', `Größe: ${Words.bytes(inputBytes)}, gekürzt: ${Words.bytes(result.blob.size)}`),
       line('ratio', `Datei auf ${result.percent}% komprimiert`),
+      ...(result.stop ? [stopLine(result.stop)] : []),
+      ...(result.blob.size > inputBytes ? growthLine(result.growth) : []),
       link,
+      previewBox(result.preview),
     );
     item.dataset.state = 'completed';
     shortened.push({name: link.download, blob: result.blob});

@@ -1,9 +1,13 @@
 'use strict';
 // How the page writes sizes and the names of what it gives the user.
 const Words = (() => {
-  // German digit groups: 1234567 gives "1.234.567 Bytes".
-  function bytes(count) {
-    return `${count.toLocaleString('de-DE')} Bytes`;
+  // German digit groups: 1234567 gives "1.234.567".
+  function count(number) {
+    return number.toLocaleString('de-DE');
+  }
+
+  function bytes(number) {
+    return `${count(number)} Bytes`;
   }
 
   // The name with the addition before its extension, or at its end.
@@ -17,5 +21,5 @@ const Words = (() => {
     return withAddition(name, '-kurz');
   }
 
-  return {bytes, withAddition, shortenedName};
+  return {count, bytes, withAddition, shortenedName};
 })();

@@ -40,12 +40,16 @@ if (typeof createDravnik === 'undefined' && !OUTDATED) {
 const createCore = OUTDATED ? null : SIMD ? createDravnik : createDravnikPortable;
 
 const PROGRESS_INTERVAL_MS = 100;
+// The preview shows the first waypoint records of the first bytes read and
+// written, each cut to a line's worth.
+const PREVIEW_LINE_BYTES = 120;
 // The output is gathered in large parts, since a Blob made of many small
 // parts is slow to make.
 const OUTPUT_PART_BYTES = 8 * 1024 * 1024;
 // The file being shortened: {index, done, parts, part, partAt, lastReport,
-// times}. times: the milliseconds spent waiting for the file's bytes, in the
-// core, and making the download, for the benchmark (bench/web).
+// times, firstInput}. times: the milliseconds spent waiting for the file's
+// bytes, in the core, and making the download, for the benchmark (bench/web);
+// firstInput: the file's first bytes, for the preview.
 let current = null;
 
 // Set once a file handed to this worker could not be read here but could be
@@ -106,6 +110,7 @@ async function shortenStream(file, index, job) {
     }
     job.times.reading += performance.now() - waited;
     if (block === null) return module._dravnikFinish();
+    keepStart(job, block);
     const pushed = performance.now();
     const wanted = push(block);
     job.times.core += performance.now() - pushed;
@@ -118,6 +123,16 @@ async function shortenStream(file, index, job) {
       return module._dravnikFinish();
     }
   }
+}
+
+// Keeps a copy of the file's first bytes, as many as the preview looks at.
+function keepStart(job, block) {
+  const wanted = (module._dravnikPreviewRoomSize() >>> 0) - job.firstInput.length;
+  if (wanted <= 0) return;
+  const kept = new Uint8Array(job.firstInput.length + Math.min(wanted, block.length));
+  kept.set(job.firstInput);
+  kept.set(block.subarray(0, kept.length - job.firstInput.length), job.firstInput.length);
+  job.firstInput = kept;
 }
 
 // Writes the bytes into the core's reading buffer and pushes them, a room at
@@ -164,11 +179,59 @@ function reportProgress(job) {
 }
 
 const STATUS = ['completed', 'readFailed', 'writeFailed'];
+const STOP_REASONS = [null, 'datum', 'unit'];
+
+// Where the run stopped rewriting, and what made its output longer.
+function report() {
+  const reason = STOP_REASONS[module._dravnikStopReason()];
+  const shown = module._dravnikStopShown() >>> 0;
+  return {
+    stop: reason && {
+      reason,
+      line: module._dravnikStopLine(),
+      shown: module.HEAPU8.slice(shown, shown + (module._dravnikStopShownLength() >>> 0)),
+      cut: module._dravnikStopShownCut() !== 0,
+    },
+    growth: {
+      lineFeedsWidened: module._dravnikGrowth(0),
+      spacesAdded: module._dravnikGrowth(1),
+      lineEndsAdded: module._dravnikGrowth(2),
+    },
+  };
+}
+
+// The first waypoint records among bytes, the start of something of size
+// bytes: [{bytes, cut}], each cut to a line's worth.
+function previewRecords(bytes, size) {
+  const room = module._dravnikPreviewRoom() >>> 0;
+  const length = Math.min(bytes.length, module._dravnikPreviewRoomSize() >>> 0);
+  module.HEAPU8.set(bytes.subarray(0, length), room);
+  const count = module._dravnikPreviewRecords(length, length === size ? 1 : 0) >>> 0;
+  return Array.from({length: count}, (_, index) => {
+    const at = room + (module._dravnikPreviewRecordAt(index) >>> 0);
+    const recordLength = module._dravnikPreviewRecordLength(index) >>> 0;
+    return {
+      bytes: module.HEAPU8.slice(at, at + Math.min(recordLength, PREVIEW_LINE_BYTES)),
+      cut: recordLength > PREVIEW_LINE_BYTES,
+    };
+  });
+}
+
+// The same records of the file and its output, from the first block read and
+// the first part written.
+function preview(job, file, outputSize) {
+  const firstOutput = [...job.parts, job.part.subarray(0, job.partAt)].find((part) => part.length > 0) ??
+    new Uint8Array(0);
+  return {
+    before: previewRecords(job.firstInput, file.size),
+    after: previewRecords(firstOutput, outputSize),
+  };
+}
 
 async function shorten(file, index, options) {
   const job = {
     index, done: 0, parts: [], part: new Uint8Array(0), partAt: 0, lastReport: performance.now(),
-    times: {reading: 0, core: 0, download: 0},
+    times: {reading: 0, core: 0, download: 0}, firstInput: new Uint8Array(0),
   };
   current = job;
   // A core that cannot have the memory for its buffers cannot read the file.
@@ -188,6 +251,8 @@ async function shorten(file, index, options) {
     message.blob = new Blob(parts, {type: 'application/octet-stream'});
     message.percent = module._dravnikPercent();
     job.times.download = performance.now() - started;
+    Object.assign(message, report());
+    message.preview = preview(job, file, message.blob.size);
   }
   message.times = job.times;
   current = null;

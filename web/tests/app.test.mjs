@@ -487,21 +487,22 @@ forEachEngine((engine, browser) => {
       }
     });
 
-    test('is reached by Tab after the downloads, with a visible focus; no axe violations at 360 px', async () => {
+    test('is reached by Tab after the downloads and previews, with a visible focus; no axe violations at 360 px', async () => {
       const app = await openApp(SITE, {viewport: {width: 360, height: 800}});
       try {
         await app.page.pick([SAMPLE, generated]);
         await app.page.shorten();
         await app.page.focus('#shorten');
         const reached = [];
-        for (let step = 0; step < 3; ++step) {
+        for (let step = 0; step < 5; ++step) {
           await app.page.press('Tab');
           const focus = await app.page.focused();
           reached.push(focus.text);
           assert.notEqual(focus.outline, 'none', `no visible focus on ${focus.text}`);
         }
         assert.deepEqual(reached, [
-          'sample-kurz.wpt herunterladen', 'erzeugt-kurz.wpt herunterladen', 'Alle herunterladen (ZIP)',
+          'sample-kurz.wpt herunterladen', 'Vorschau', 'erzeugt-kurz.wpt herunterladen', 'Vorschau',
+          'Alle herunterladen (ZIP)',
         ]);
         const zip = await zipOf(app.page, () => app.page.press('Enter'));
         assert.equal(zip.name, 'dravnik-kurz.zip');

@@ -178,6 +178,85 @@ forEachEngine((engine, browser) => {
     });
   });
 
+  describe('each result explained', () => {
+    // Bytes of a file from text in which º stands for the degree byte 0xBA.
+    const wpt = (text) => Buffer.from(text, 'latin1');
+    const RECORD = 'W  P1 A 46.50\xbaN 11.0\xbaE 27-MAR-62 00:00:00 1400.000000 Gipfel';
+
+    // What a result shows beyond the sizes: [explanations], and the preview's
+    // text with its box's widths.
+    const shown = (n) => page.run((index) => {
+      const item = document.querySelectorAll('#results li')[index];
+      const preview = item.querySelector('details.preview');
+      return {
+        explanations: [...item.querySelectorAll('.explanation')].map((line) => line.textContent),
+        summary: preview.querySelector('summary').textContent,
+        open: preview.open,
+        preview: preview.querySelector('pre').textContent,
+      };
+    }, n - 1);
+
+    test('why a file was not rewritten, and why its output is larger', async () => {
+      await page.setOptions(['-m', '-c']);
+      await page.pick([
+        namedFile(scratch, 'einheit.wpt', wpt(`G  WGS 84\nU  0\n${RECORD}\n`)),
+        namedFile(scratch, 'datum.wpt', wpt(`W  P0 A 1.0\xbaN 2.0\xbaE x y 3.0 d\r\nG  Potsdam\r\n${RECORD}\r\n`)),
+        namedFile(scratch, 'leerzeichen.wpt', wpt('W P1 A 1\xbaN 2\xbaE D T 3\r\n')),
+        SAMPLE,
+      ]);
+      await page.shorten();
+      assert.deepEqual((await page.results()).map((result) => result.state), Array(4).fill('completed'));
+      assert.deepEqual((await shown(1)).explanations, [
+        'Ab Zeile 2 nicht umgeschrieben: die Einheit ist nicht Grad (U  0).',
+        'Größer als vorher, weil die Zeilenenden als CR LF geschrieben werden (3 Zeilen endeten nur mit LF).',
+      ]);
+      assert.deepEqual((await shown(2)).explanations,
+          ['Ab Zeile 2 nicht umgeschrieben: das Kartendatum ist nicht WGS 84 (G  Potsdam).']);
+      // One space after the W, and no description: -c ends the seventh
+      // field, which ran to the line end, with a line end of its own.
+      assert.deepEqual((await shown(3)).explanations, ['Größer als vorher, weil 1 Wegpunkt ein zweites ' +
+          'Leerzeichen nach dem W erhält und -c 1 Wegpunkt ein Zeilenende anfügt.']);
+      assert.deepEqual((await shown(4)).explanations, []);
+    });
+
+    test('a closed preview shows the first waypoint records before and after, the degree sign visible',
+        async () => {
+          await page.setOptions(['-m', '-c']);
+          const long = `W  LANG A 1.5\xbaN 2\xbaE D T 3 ${'x'.repeat(200)}`;
+          const file = namedFile(scratch, 'vorschau.wpt', wpt([
+            'G  WGS 84', 'U  1', RECORD, 'w Waypoint,0,0.0', long, RECORD, RECORD, RECORD, RECORD.replace('P1', 'P6'),
+          ].join('\r\n')));
+          await page.pick(file);
+          await page.shorten();
+          const {summary, open, preview} = await shown(1);
+          assert.deepEqual([summary, open], ['Vorschau', false]);
+          // The bytes 0xBA and 0xB0 are º and ° in the file's code page.
+          const pair = 'vorher:  W  P1 A 46.50ºN 11.0ºE 27-MAR-62 00:00:00 1400.000000 Gipfel\n' +
+              'nachher: W  P1 A 46.5°N 11°E D T 1400';
+          const longPair = `vorher:  ${long.slice(0, 120)}…\nnachher: W  LANG A 1.5°N 2°E D T 3`;
+          assert.equal(preview, [pair, longPair, pair, pair, pair].join('\n\n'));
+          assert.ok((await page.download(1)).bytes.equals(runNative(['-m', '-c'], file).output));
+        });
+
+    test('open, at 360 px the preview scrolls inside its box, and the page has no accessibility violations',
+        async () => {
+          await page.run(() => document.querySelectorAll('details.preview').forEach((details) => {
+            details.open = true;
+          }));
+          await page.setViewport({width: 360, height: 800});
+          const [scrollWidth, innerWidth] = await page.widths();
+          assert.ok(scrollWidth <= innerWidth, `page ${scrollWidth} px wide in ${innerWidth} px`);
+          const box = await page.run(() => {
+            const pre = document.querySelector('details.preview pre');
+            return {scroll: pre.scrollWidth, client: pre.clientWidth, font: getComputedStyle(pre).fontFamily};
+          });
+          assert.ok(box.scroll > box.client, `the preview's box does not scroll: ${JSON.stringify(box)}`);
+          assert.match(box.font, /mono/i);
+          assert.deepEqual(await page.axeViolations(), []);
+          await page.setViewport({width: 900, height: 1100});
+        });
+  });
+
   describe('a large file', () => {
     test('under -m -c: the console output byte for byte, in flat memory', async () => {
       await expectConsoleOutputOnLargeFile(page, 'simd');
@@ -256,21 +335,42 @@ forEachEngine((engine, browser) => {
       assert.equal((await page.results())[0].ratio, ratioLine(runNative(['-m'], SAMPLE).stdout));
     });
 
-    test('at 360 px nothing is wider than the screen', async () => {
+    test('at 360 px nothing is wider than the screen, and no option\'s letters break across lines', async () => {
       await page.setViewport({width: 360, height: 800});
       const [scrollWidth, innerWidth] = await page.widths();
       assert.equal(innerWidth, 360);
       assert.ok(scrollWidth <= innerWidth, `page ${scrollWidth} px wide in ${innerWidth} px`);
+      // A piece of text broken across lines has a box on each.
+      const broken = await page.run(() => [...document.querySelectorAll('fieldset label')].flatMap((label) => {
+        const found = [];
+        const walker = document.createTreeWalker(label, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (const match of node.data.matchAll(/[-+][a-z]/g)) {
+            const range = document.createRange();
+            range.setStart(node, match.index);
+            range.setEnd(node, match.index + match[0].length);
+            if (new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size > 1) {
+              found.push(match[0]);
+            }
+          }
+        }
+        return found;
+      }));
+      assert.deepEqual(broken, []);
       assert.deepEqual(await page.axeViolations(), []);
     });
 
-    test('screenshot of two results, for the README', async () => {
+    test('screenshot of two results, one explained, one with its preview open, for the README', async () => {
       await page.setViewport({width: 900, height: 600});
       await page.setOptions(['-m', '-c']);
       await page.pick([
-        namedFile(scratch, 'Alpen.WPT', readFileSync(SAMPLE)), namedFile(scratch, 'Dolomiten.WPT', readFileSync(SAMPLE)),
+        namedFile(scratch, 'Alpen.WPT', readFileSync(SAMPLE)),
+        namedFile(scratch, 'Gitter.wpt', Buffer.from('G  WGS 84\nU  0\nW  GIPFEL 32T 681234 5241766 ' +
+            '27-MAR-62 00:00:00 3000.000000 Gipfelkreuz\nW  HUETTE 32T 683300 5240100 27-MAR-62 00:00:00 ' +
+            '1843.250000 Huette\n', 'latin1')),
       ]);
       await page.shorten();
+      await page.run(() => { document.querySelector('details.preview').open = true; });
       const screenshot = join(SCREENSHOT_FOLDER, `web-${engine}.png`);
       await page.screenshot(screenshot);
       assert.ok(statSync(screenshot).size > 0);
