@@ -1,8 +1,9 @@
 'use strict';
 // Reads a file in blocks for the worker, in whatever way the browser offers.
-// Each way gives {next(), release(block), cancel()}: next() resolves to the
-// next block of bytes, or null at the file's end, and rejects when the file
-// cannot be read; a block given back with release() may be read into again.
+// Each way gives {way, next(), release(block), cancel()}: way names it
+// ('byob', 'slices' or 'page'); next() resolves to the next block of bytes,
+// or null at the file's end, and rejects when the file cannot be read; a
+// block given back with release() may be read into again.
 const FileBlocks = (() => {
   const READ_BYTES = 8 * 1024 * 1024;
 
@@ -14,6 +15,7 @@ const FileBlocks = (() => {
     const spare = [new ArrayBuffer(READ_BYTES), new ArrayBuffer(READ_BYTES)];
     let ahead = reader.read(new Uint8Array(spare.pop()));
     return {
+      way: 'byob',
       async next() {
         const chunk = await ahead;
         if (chunk.done) return null;
@@ -25,36 +27,24 @@ const FileBlocks = (() => {
     };
   }
 
-  // The stream's own chunks, one read ahead: where a stream has no BYOB
-  // reader (WebKit's before late 2025, on many an iPhone and iPad).
-  function streamBlocks(file) {
-    const reader = file.stream().getReader();
-    let ahead = reader.read();
-    return {
-      async next() {
-        const chunk = await ahead;
-        if (chunk.done) return null;
-        ahead = reader.read();
-        return chunk.value;
-      },
-      release() {},
-      cancel() { reader.cancel().catch(() => {}); },
-    };
-  }
-
-  // The file as the browser lets this worker read it.
+  // The file as the browser lets this worker read it: where a stream has no
+  // BYOB reader (WebKit's before late 2025, on many an iPhone and iPad),
+  // slices of the file read whole, which WebKit delivers far sooner than its
+  // stream's own chunks of 512 KiB.
   function own(file) {
     try {
       return byobBlocks(file);
     } catch (error) {
-      return streamBlocks(file);
+      const readSlice = async (at, length) => new Uint8Array(await file.slice(at, at + length).arrayBuffer());
+      return fetched('slices', file.size, readSlice);
     }
   }
 
-  // Blocks that readBlock(at, length) fetches from elsewhere, one ahead: the
-  // page reads them where a worker may not read the files handed to it
-  // (WebKit's, for a page opened from the disk).
-  function fetched(size, readBlock) {
+  // Blocks of size bytes in all that readBlock(at, length) fetches, one
+  // ahead: from the file, or from the page, which reads them where a worker
+  // may not read the files handed to it (WebKit's, for a page opened from the
+  // disk).
+  function fetched(way, size, readBlock) {
     let at = 0;
     const readNext = () => {
       if (at >= size) return Promise.resolve(null);
@@ -65,6 +55,7 @@ const FileBlocks = (() => {
     let ahead = readNext();
     ahead.catch(() => {});
     return {
+      way,
       async next() {
         const block = await ahead;
         ahead = readNext();
@@ -80,6 +71,7 @@ const FileBlocks = (() => {
   function withFirst(blocks, first) {
     let given = false;
     return {
+      way: blocks.way,
       next() {
         if (given) return blocks.next();
         given = true;

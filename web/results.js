@@ -124,6 +124,7 @@ const Results = (() => {
   function show(item, name, inputBytes, result) {
     item.dataset.wasmMemory = result.wasmMemoryBytes;
     item.dataset.core = result.core;
+    if (result.reading) item.dataset.reading = result.reading;
     item.dataset.build = result.build;
     if (result.times) item.dataset.times = JSON.stringify(result.times);
     if (result.status === 'completed') {

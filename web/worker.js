@@ -43,13 +43,19 @@ const PROGRESS_INTERVAL_MS = 100;
 // The preview shows the first waypoint records of the first bytes read and
 // written, each cut to a line's worth.
 const PREVIEW_LINE_BYTES = 120;
-// The output is gathered in large parts, since a Blob made of many small
+// The output is gathered in one part of the worker's own, and each full part
+// goes into a Blob of its own: the worker's memory stays flat whatever the
+// output's size, and the browser may keep the Blobs on disk. The download
+// is a Blob of those Blobs, which copies nothing. A Blob made of many small
 // parts is slow to make.
 const OUTPUT_PART_BYTES = 8 * 1024 * 1024;
-// The file being shortened: {index, done, parts, part, partAt, lastReport,
-// times, firstInput}. times: the milliseconds spent waiting for the file's
-// bytes, in the core, and making the download, for the benchmark (bench/web);
-// firstInput: the file's first bytes, for the preview.
+let outputPart = null;
+// The file being shortened: {index, done, blobs, partAt, lastReport, times,
+// reading, firstInput, firstOutput}. reading: the way the file is read
+// (reading.js). times: the milliseconds spent waiting for the
+// file's bytes, in the core, and making the download, for the benchmark
+// (bench/web); firstInput and firstOutput: the first bytes of the file and of
+// its output, for the preview.
 let current = null;
 
 // Set once a file handed to this worker could not be read here but could be
@@ -84,7 +90,7 @@ async function openBlocks(file, index) {
       own?.cancel();
     }
   }
-  const fetched = FileBlocks.fetched(file.size, (at, length) => askPage(index, at, length));
+  const fetched = FileBlocks.fetched('page', file.size, (at, length) => askPage(index, at, length));
   const first = await fetched.next();
   readsThroughPage = true;
   return FileBlocks.withFirst(fetched, first);
@@ -100,6 +106,7 @@ async function shortenStream(file, index, job) {
   } catch (error) {
     return module._dravnikFailRead();
   }
+  job.reading = blocks.way;
   for (;;) {
     let block;
     const waited = performance.now();
@@ -110,7 +117,7 @@ async function shortenStream(file, index, job) {
     }
     job.times.reading += performance.now() - waited;
     if (block === null) return module._dravnikFinish();
-    keepStart(job, block);
+    job.firstInput = keptStart(job.firstInput, block);
     const pushed = performance.now();
     const wanted = push(block);
     job.times.core += performance.now() - pushed;
@@ -125,14 +132,14 @@ async function shortenStream(file, index, job) {
   }
 }
 
-// Keeps a copy of the file's first bytes, as many as the preview looks at.
-function keepStart(job, block) {
-  const wanted = (module._dravnikPreviewRoomSize() >>> 0) - job.firstInput.length;
-  if (wanted <= 0) return;
-  const kept = new Uint8Array(job.firstInput.length + Math.min(wanted, block.length));
-  kept.set(job.firstInput);
-  kept.set(block.subarray(0, kept.length - job.firstInput.length), job.firstInput.length);
-  job.firstInput = kept;
+// kept with the start of bytes after it, as many as the preview looks at.
+function keptStart(kept, bytes) {
+  const wanted = (module._dravnikPreviewRoomSize() >>> 0) - kept.length;
+  if (wanted <= 0) return kept;
+  const longer = new Uint8Array(kept.length + Math.min(wanted, bytes.length));
+  longer.set(kept);
+  longer.set(bytes.subarray(0, longer.length - kept.length), kept.length);
+  return longer;
 }
 
 // Writes the bytes into the core's reading buffer and pushes them, a room at
@@ -152,16 +159,17 @@ function push(bytes) {
 function hostWrite(bytes, size) {
   const job = current;
   try {
+    job.firstOutput = keptStart(job.firstOutput, module.HEAPU8.subarray(bytes, bytes + size));
+    outputPart ??= new Uint8Array(OUTPUT_PART_BYTES);
     let from = bytes;
     const end = bytes + size;
     while (from < end) {
-      if (job.partAt === job.part.length) {
-        job.parts.push(job.part);
-        job.part = new Uint8Array(OUTPUT_PART_BYTES);
+      if (job.partAt === outputPart.length) {
+        job.blobs.push(new Blob([outputPart]));
         job.partAt = 0;
       }
-      const count = Math.min(end - from, job.part.length - job.partAt);
-      job.part.set(module.HEAPU8.subarray(from, from + count), job.partAt);
+      const count = Math.min(end - from, outputPart.length - job.partAt);
+      outputPart.set(module.HEAPU8.subarray(from, from + count), job.partAt);
       job.partAt += count;
       from += count;
     }
@@ -217,21 +225,18 @@ function previewRecords(bytes, size) {
   });
 }
 
-// The same records of the file and its output, from the first block read and
-// the first part written.
+// The same records of the file and its output, from their first bytes.
 function preview(job, file, outputSize) {
-  const firstOutput = [...job.parts, job.part.subarray(0, job.partAt)].find((part) => part.length > 0) ??
-    new Uint8Array(0);
   return {
     before: previewRecords(job.firstInput, file.size),
-    after: previewRecords(firstOutput, outputSize),
+    after: previewRecords(job.firstOutput, outputSize),
   };
 }
 
 async function shorten(file, index, options) {
   const job = {
-    index, done: 0, parts: [], part: new Uint8Array(0), partAt: 0, lastReport: performance.now(),
-    times: {reading: 0, core: 0, download: 0}, firstInput: new Uint8Array(0),
+    index, done: 0, blobs: [], partAt: 0, lastReport: performance.now(),
+    times: {reading: 0, core: 0, download: 0}, firstInput: new Uint8Array(0), firstOutput: new Uint8Array(0),
   };
   current = job;
   // A core that cannot have the memory for its buffers cannot read the file.
@@ -242,12 +247,13 @@ async function shorten(file, index, options) {
     index,
     status,
     core: CORE,
+    reading: job.reading,
     build: BUILD,
     wasmMemoryBytes: module.HEAPU8.buffer.byteLength,
   };
   if (status === 'completed') {
     const started = performance.now();
-    const parts = [...job.parts, job.part.subarray(0, job.partAt)];
+    const parts = [...job.blobs, outputPart ? outputPart.subarray(0, job.partAt) : new Uint8Array(0)];
     message.blob = new Blob(parts, {type: 'application/octet-stream'});
     message.percent = module._dravnikPercent();
     job.times.download = performance.now() - started;

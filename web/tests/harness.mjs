@@ -406,7 +406,7 @@ export class Page {
     }, [], {timeout, message: 'the run did not end'});
   }
 
-  // What each result shows: [{state, error, ratio, sizes, memory, core, build}].
+  // What each result shows: [{state, error, ratio, sizes, memory, core, reading, build}].
   results() {
     return this.run(() => [...document.querySelectorAll('#results li')].map((item) => ({
       state: item.dataset.state ?? null,
@@ -415,6 +415,7 @@ export class Page {
       sizes: item.querySelector('.sizes')?.textContent ?? null,
       memory: Number(item.dataset.wasmMemory ?? 0),
       core: item.dataset.core ?? null,
+      reading: item.dataset.reading ?? null,
       build: item.dataset.build ?? null,
     })));
   }

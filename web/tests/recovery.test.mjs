@@ -98,6 +98,7 @@ forEachEngine((engine, browser) => {
     const lacks = [
       {
         name: 'streams without a BYOB reader (WebKit before late 2025)',
+        reading: 'slices',
         plant: insertAfter("'use strict';", `
           ReadableStream.prototype.getReader = ((getReader) => function (options) {
             if (options && options.mode === 'byob') throw new TypeError('geplant: kein BYOB');
@@ -106,11 +107,12 @@ forEachEngine((engine, browser) => {
       },
       {
         name: 'a worker that may not read the files handed to it (WebKit, from the disk)',
+        reading: 'page',
         plant: insertAfter('function own(file) {', "throw new DOMException('geplant', 'NotReadableError');"),
       },
     ];
-    for (const {name, plant} of lacks) {
-      test(`${name}: outputs as the console's, a removed file gets the read failure`, async () => {
+    for (const {name, reading, plant} of lacks) {
+      test(`${name}: read by ${reading}, outputs as the console's, a removed file gets the read failure`, async () => {
         const {page, close} = await openPage(SITE, (site) => site.plant('/reading.js', plant));
         try {
           const gone = join(scratch, 'weg.wpt');
@@ -123,9 +125,9 @@ forEachEngine((engine, browser) => {
           rmSync(gone);
           await page.shorten();
           const results = await page.results();
-          assert.deepEqual(results.map((result) => [result.state, result.error]), [
-            ['error', "WPT-OrginalDatei 'weg.wpt' konnte nicht gelesen werden !"], ['completed', null],
-            ['completed', null],
+          assert.deepEqual(results.map((result) => [result.state, result.error, result.reading]), [
+            ['error', "WPT-OrginalDatei 'weg.wpt' konnte nicht gelesen werden !", null], ['completed', null, reading],
+            ['completed', null, reading],
           ]);
           await assertSampleDownload(page, 2, ['-m', '-c']);
           assert.ok((await page.download(3)).bytes.equals(runNative(['-m', '-c'], large).output));
