@@ -35,15 +35,17 @@ function timeNative(output) {
   return elapsed;
 }
 
-// The page's own clock from the pick to the download link, in ms; the page's
-// WebAssembly memory in bytes; the worker's split of its time (waiting for
-// the file's bytes, the core, making the download).
+// The page's own clock from pressing "Kürzen" to the download link, in ms:
+// a driver's own time between picking and pressing differs by engine, and
+// picking costs the page nothing. The page's WebAssembly memory in bytes; the
+// worker's split of its time (waiting for the file's bytes, the core, making
+// the download).
 function markTimes() {
   const marks = {};
   window.benchMarks = marks;
-  document.getElementById('files').addEventListener('change', () => {
-    marks.picked = performance.now();
-  }, {once: true});
+  document.getElementById('form').addEventListener('submit', () => {
+    marks.started = performance.now();
+  }, {capture: true, once: true});
   new MutationObserver((changes, observer) => {
     if (!document.querySelector('#results a')) return;
     marks.ready = performance.now();
@@ -60,7 +62,7 @@ async function timePage(page) {
   if (marks.ready === undefined) throw new Error(`the page offered no download: ${await page.text('#results')}`);
   const [result] = await page.results();
   const times = JSON.parse(await page.attribute('#results li', 'data-times'));
-  return {elapsed: marks.ready - marks.picked, memory: result.memory, times};
+  return {elapsed: marks.ready - marks.started, memory: result.memory, times};
 }
 
 async function measure(site, [engine, how, options]) {
@@ -90,7 +92,7 @@ async function measure(site, [engine, how, options]) {
 const site = await serveSite();
 try {
   console.log(`== the page in each engine on ${statSync(input).size} bytes, -m -c, ${runs} runs each (medians)`);
-  console.log('| browser | how | `dravnik -m -c` | the page, pick to download | ratio | waiting for bytes | core |' +
+  console.log('| browser | how | `dravnik -m -c` | the page, "Kürzen" to download | ratio | waiting for bytes | core |' +
       ' download | memory |');
   console.log('|---|---|---:|---:|---:|---:|---:|---:|---:|');
   for (const profile of ENGINES.flatMap((engine) => PROFILES[engine])) {

@@ -15,36 +15,22 @@
 
 #include "filter/filter.h"
 #include "tests/memory_streams.h"
+#include "tests/option_sets.h"
 
 namespace dravnik {
 namespace {
 
+using testing::keepingSymbols;
+using testing::maximal;
 using testing::MemorySink;
 using testing::MemorySource;
+using testing::withoutDescription;
 
 // runFilter in the form of the core this test is built for (filter/core_isa.h):
 // runFilter itself takes the AVX2 form wherever the processor has it, so
 // that the other form would go untested there.
 FilterResult runFilterHere(ByteSource& source, ByteSink& sink, const RunOptions& options) {
   return runFilterInBlocks(source, sink, options, {});
-}
-
-RunOptions maximal() {
-  RunOptions options;
-  options.trimNumbers = options.replaceDate = options.replaceTime = true;
-  return options;
-}
-
-RunOptions withoutDescription() {
-  RunOptions options = maximal();
-  options.dropComment = true;
-  return options;
-}
-
-RunOptions keepingSymbols() {
-  RunOptions options;
-  options.dropSymbolLines = false;
-  return options;
 }
 
 struct FilterCase {

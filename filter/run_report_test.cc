@@ -15,25 +15,15 @@
 #include "filter/filter.h"
 #include "filter/record_filter.h"
 #include "tests/memory_streams.h"
+#include "tests/option_sets.h"
 
 namespace dravnik {
 namespace {
 
+using testing::keepingSymbols;
 using testing::MemorySink;
 using testing::MemorySource;
-
-RunOptions withoutDescription() {
-  RunOptions options;
-  options.trimNumbers = options.replaceDate = options.replaceTime = true;
-  options.dropComment = true;
-  return options;
-}
-
-RunOptions keepingSymbols() {
-  RunOptions options;
-  options.dropSymbolLines = false;
-  return options;
-}
+using testing::withoutDescription;
 
 // Reads of 1, 3 and 7 bytes and whole; blocks of 5 and 16 bytes, in which
 // most lines are long and go in pieces or are held, and of the default size.

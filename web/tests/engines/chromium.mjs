@@ -1,5 +1,6 @@
 // Debian's chromium, headless, driven by playwright-core.
 import {chromium} from 'playwright-core';
+import {pageOf} from './page_calls.mjs';
 
 // The machine has no network: nothing may start a download of its own.
 const ARGS = [
@@ -7,20 +8,13 @@ const ARGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
-function pageOf(page) {
-  return {
-    goto: (url) => page.goto(url),
-    reload: () => page.reload(),
-    run: (script) => page.evaluate(script),
-    click: (selector) => page.click(selector),
+function chromiumPage(page) {
+  return pageOf(page, {
     pickFiles: (selector, paths) => page.setInputFiles(selector, paths),
-    press: (key) => page.keyboard.press(key),
     setViewport: (size) => page.setViewportSize(size),
-    screenshot: (path) => page.screenshot({path, fullPage: true}),
-    close: () => page.close(),
     // For what only Chromium has (its DevTools protocol, the launch queue).
     playwright: page,
-  };
+  });
 }
 
 function sessionOf(context, viewport, allRequests) {
@@ -36,7 +30,7 @@ function sessionOf(context, viewport, allRequests) {
       const page = await context.newPage();
       if (viewport) await page.setViewportSize(viewport);
       await page.goto(url);
-      return pageOf(page);
+      return chromiumPage(page);
     },
     close: () => context.close(),
     // A script for every page before its own (the launch queue the system

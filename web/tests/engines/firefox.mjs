@@ -1,23 +1,17 @@
 // Debian's firefox-esr, headless, driven by puppeteer-core over WebDriver BiDi.
 import puppeteer from 'puppeteer-core';
+import {pageOf} from './page_calls.mjs';
 
-function pageOf(page) {
-  return {
-    goto: (url) => page.goto(url),
-    reload: () => page.reload(),
-    run: (script) => page.evaluate(script),
-    click: (selector) => page.click(selector),
+function firefoxPage(page) {
+  return pageOf(page, {
     async pickFiles(selector, paths) {
       const input = await page.$(selector);
       await input.uploadFile(...paths);
     },
-    // puppeteer names the space bar by its character.
-    press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
     setViewport: (size) => page.setViewport(size),
-    screenshot: (path) => page.screenshot({path, fullPage: true}),
-    close: () => page.close(),
-    puppeteer: page,
-  };
+    // puppeteer names the space bar by its character.
+    keyName: (key) => (key === 'Space' ? ' ' : key),
+  });
 }
 
 // private: a private window each session, rather than the browser's one
@@ -40,7 +34,7 @@ export async function launch({privateSessions = true} = {}) {
           page.on('request', (request) => requests.push(request.url()));
           await page.setViewport(viewport);
           await page.goto(url);
-          return pageOf(page);
+          return firefoxPage(page);
         },
         close: () => (privateSessions ? context.close() : Promise.resolve()),
       };
