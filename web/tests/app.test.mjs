@@ -301,7 +301,8 @@ forEachEngine((engine, browser) => {
           // The page's policy lets it fetch nothing from elsewhere; its worker
           // has no policy and is controlled by the service worker too. It
           // fetches for the test what the test asks on a broadcast channel.
-          const foreign = await serveSite(makeScratch('fremd'));
+          const foreignFolder = makeScratch('fremd');
+          const foreign = await serveSite(foreignFolder);
           foreign.headers['Access-Control-Allow-Origin'] = '*';
           foreign.plant('/index.html', () => ({body: Buffer.from('fremd')}));
           const app = await openApp(SITE, {plant: (site) => site.plant('/worker.js', (bytes) => ({
@@ -334,6 +335,7 @@ forEachEngine((engine, browser) => {
           } finally {
             await app.close();
             foreign.close();
+            rmScratch(foreignFolder);
           }
         });
   });
