@@ -53,13 +53,15 @@ const Results = (() => {
   // The file's bytes as text: the 8-bit code page of these files shows the
   // degree sign.
   const codePage = new TextDecoder('windows-1252');
+  // A record's bytes as the worker shows them, {bytes, cut}: "…" where cut.
+  const shownText = ({bytes, cut}) => codePage.decode(bytes) + (cut ? '…' : '');
 
   // "Ab Zeile 2 nicht umgeschrieben: die Einheit ist nicht Grad (U  0)."
   function stopLine(stop) {
     const element = line('explanation stop', `Ab Zeile ${Words.count(stop.line)} nicht umgeschrieben: ${
       stop.reason === 'datum' ? 'das Kartendatum ist nicht WGS 84' : 'die Einheit ist nicht Grad'} (`);
     const record = document.createElement('code');
-    record.textContent = codePage.decode(stop.shown) + (stop.cut ? '…' : '');
+    record.textContent = shownText(stop.record);
     element.append(record, ').');
     return element;
   }
@@ -88,11 +90,10 @@ const Results = (() => {
     details.className = 'preview';
     const summary = document.createElement('summary');
     summary.textContent = 'Vorschau';
-    const text = (record) => codePage.decode(record.bytes) + (record.cut ? '…' : '');
     const pairs = Math.min(before.length, after.length);
     const records = [];
     for (let index = 0; index < pairs; ++index) {
-      records.push(`vorher:  ${text(before[index])}\nnachher: ${text(after[index])}`);
+      records.push(`vorher:  ${shownText(before[index])}\nnachher: ${shownText(after[index])}`);
     }
     const box = document.createElement('pre');
     box.textContent = pairs > 0 ? records.join('\n\n') : 'Am Anfang der Datei steht kein Wegpunkt.';

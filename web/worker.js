@@ -197,8 +197,10 @@ function report() {
     stop: reason && {
       reason,
       line: module._dravnikStopLine(),
-      shown: module.HEAPU8.slice(shown, shown + (module._dravnikStopShownLength() >>> 0)),
-      cut: module._dravnikStopShownCut() !== 0,
+      record: {
+        bytes: module.HEAPU8.slice(shown, shown + (module._dravnikStopShownLength() >>> 0)),
+        cut: module._dravnikStopShownCut() !== 0,
+      },
     },
     growth: {
       lineFeedsWidened: module._dravnikGrowth(0),
