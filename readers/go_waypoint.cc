@@ -1,0 +1,31 @@
+// How go-waypoint reads a waypoint file: not yet modelled, it loads nothing.
+#include <memory>
+
+#include "readers/program_reading.h"
+#include "readers/programs.h"
+
+namespace dravnik::readers {
+namespace {
+
+class GoWaypointReading final : public ProgramReading {
+ public:
+  void line(const Line& /*line*/) override {}
+  void end(std::uint64_t /*lines*/, bool /*endsWithLineFeed*/) override {}
+  const Outcome& outcome() const override { return outcome_; }
+
+ private:
+  Outcome outcome_;
+};
+
+}  // namespace
+
+const ProgramRules& goWaypointRules() {
+  static const ProgramRules rules{Program::goWaypoint, "go-waypoint", "go-waypoint", {}};
+  return rules;
+}
+
+std::unique_ptr<ProgramReading> makeGoWaypointReading() {
+  return std::make_unique<GoWaypointReading>();
+}
+
+}  // namespace dravnik::readers
