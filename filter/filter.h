@@ -69,11 +69,20 @@ struct RewriteStop {
   std::uint64_t line = 0;
   // The record as it stood, from its letter to the end of its first field
   // (the whole record where it has none), its line end left out: at most
-  // kShownBytes of it, shownCut when it was longer.
+  // kShownBytes of it, shownCut when it was longer. Where more than
+  // kShownSpaces spaces stand between the letter and the first field (or the
+  // record's end), shown leaves them out: its letter is followed by the field
+  // at once, and spacesLeftOut tells how many spaces stood between.
   static constexpr std::size_t kShownBytes = 80;
+  static constexpr std::size_t kShownSpaces = 8;
   std::array<char, kShownBytes> shown{};
   std::size_t shownLength = 0;
   bool shownCut = false;
+  std::uint64_t spacesLeftOut = 0;
+  // Whether the record failed its check for its line end alone: the check
+  // takes a line end that follows the first field with no space before it
+  // for part of the field, so a datum "WGS" that ends its line is no "WGS".
+  bool failedByLineEnd = false;
 };
 
 // What made the output longer than the input in bytes, each a count of lines.
@@ -138,14 +147,43 @@ FilterResult runFilter(ByteSource& source, ByteSink& sink, const RunOptions& opt
 // The loop of runFilter, over any push form.
 FilterResult pullThrough(ByteSource& source, Shortener& shortener);
 
-// The first waypoint records ("W" and a space) among the whole lines of
-// bytes, as the filter recognises them, in order: at most records.size() of
-// them, each without its line end (a CR LF or a lone LF). bytes end at the
-// end mark 0x1A, if they hold one. A last line without a line end counts
-// only where the input ended there: when bytesEnd says so, or at the end
-// mark. Returns how many records were found; records beyond that are left
-// as they were. For a preview of a file's start, before and after.
-std::size_t firstWaypointRecords(std::span<const char> bytes, bool bytesEnd,
-                                 std::span<std::span<const char>> records);
+// The first waypoint records ("W" and a space) of a file or of its output,
+// taken as its bytes pass, for a preview of the file's start before and
+// after: each record's first bytes, its line end (a CR LF or a lone LF) left
+// out. The records are recognised as the filter recognises them; the end
+// mark 0x1A ends the bytes. Only the first kLines lines are looked at, of any
+// length, and nothing more once kRecords are found: the preview shows the
+// start of a file and costs its run nothing beyond.
+class WaypointPreview {
+ public:
+  static constexpr std::size_t kRecords = 5;
+  static constexpr std::size_t kShownBytes = 120;
+  static constexpr std::uint64_t kLines = 1000;
+
+  struct Record {
+    std::array<char, kShownBytes> shown{};
+    std::size_t shownLength = 0;
+    bool cut = false;  // the record is longer than shown
+  };
+
+  void push(std::span<const char> bytes);
+  // The bytes have ended: a last line without a line end counts as a line.
+  void finish();
+  std::span<const Record> records() const { return std::span(records_).first(found_); }
+
+ private:
+  void take(std::span<const char> part);
+  void endLine();
+
+  std::array<Record, kRecords> records_{};
+  std::size_t found_ = 0;
+  std::uint64_t lines_ = 0;
+  bool ended_ = false;
+  // Of the line being read, whose first bytes go into records_[found_]: its
+  // length so far, and whether its last byte so far is a CR, which a
+  // following LF makes part of the line end.
+  std::uint64_t lineLength_ = 0;
+  bool endsInCarriageReturn_ = false;
+};
 
 }  // namespace dravnik

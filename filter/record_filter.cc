@@ -35,19 +35,36 @@ class PieceWriter : public ComposedLineSink {
 
 // What a stop shows of the header record that made it: from its letter to
 // the end of its first field, or the whole record where it has none; the
-// line end, which a field running to it holds, left out.
+// line end, which a field running to it holds, left out. A long run of
+// spaces before the field is left out and counted instead.
 [[gnu::cold]] RewriteStop stopAt(RewriteStopReason reason, std::string_view record,
                                  std::uint64_t line) {
   const std::string_view field = firstField(record);
+  const auto fieldStart = field.empty() ? record.find_first_not_of(' ', 1)
+                                        : static_cast<std::size_t>(field.data() - record.data());
+  const std::size_t spaces =
+      (fieldStart == std::string_view::npos ? record.size() : fieldStart) - 1;
   const auto fieldEnd = static_cast<std::size_t>(field.data() + field.size() - record.data());
   std::string_view shown = record.substr(0, field.empty() ? record.size() : fieldEnd);
-  if (shown.ends_with('\n')) shown.remove_suffix(1);
   RewriteStop stop;
+  if (shown.ends_with('\n')) {
+    shown.remove_suffix(1);
+    const std::string_view withoutLineEnd = record.substr(0, record.size() - 1);
+    stop.failedByLineEnd = reason == RewriteStopReason::datumNotWgs ? datumIsWgs(withoutLineEnd)
+                                                                    : unitIsDegrees(withoutLineEnd);
+  }
   stop.reason = reason;
   stop.line = line;
-  stop.shownLength = std::min(shown.size(), RewriteStop::kShownBytes);
-  stop.shownCut = shown.size() > RewriteStop::kShownBytes;
-  std::copy_n(shown.data(), stop.shownLength, stop.shown.data());
+  std::string_view rest = shown.substr(1);
+  if (spaces > RewriteStop::kShownSpaces) {
+    stop.spacesLeftOut = spaces;
+    rest.remove_prefix(std::min(spaces, rest.size()));
+  }
+  stop.shown[0] = shown[0];
+  const std::size_t restShown = std::min(rest.size(), RewriteStop::kShownBytes - 1);
+  std::copy_n(rest.data(), restShown, stop.shown.data() + 1);
+  stop.shownLength = 1 + restShown;
+  stop.shownCut = rest.size() > restShown;
   return stop;
 }
 

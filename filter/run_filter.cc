@@ -1,9 +1,5 @@
-#include <cstring>
-#include <string_view>
-
 #include "filter/filter.h"
 #include "filter/record_filter.h"
-#include "filter/record_kind.h"
 
 #if defined(DRAVNIK_WITH_AVX2_CORE)
 #include <cpuid.h>
@@ -16,9 +12,10 @@ std::unique_ptr<Shortener> makeShortenerInDefaultBlocks(ByteSink& sink, const Ru
 #endif
 
 namespace dravnik {
-namespace {
 
 #if defined(DRAVNIK_WITH_AVX2_CORE)
+namespace {
+
 // LZCNT is asked of the processor itself: Clang's __builtin_cpu_supports
 // cannot name it.
 bool processorHasLzcnt() {
@@ -37,44 +34,9 @@ bool processorHasAvx2() {
                           processorHasLzcnt();
   return has;
 }
-#endif
-
-// The line at the start of bytes, its line end cut off; whether it had one
-// in lineEnded. Empty with lineEnded false when bytes hold no line end.
-std::string_view takeLine(std::span<const char>& bytes, bool& lineEnded) {
-  const void* const lineFeed = std::memchr(bytes.data(), '\n', bytes.size());
-  lineEnded = lineFeed != nullptr;
-  if (!lineEnded) return {};
-  const auto length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes.data());
-  std::string_view line(bytes.data(), length);
-  bytes = bytes.subspan(length + 1);
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  return line;
-}
 
 }  // namespace
-
-std::size_t firstWaypointRecords(std::span<const char> bytes, bool bytesEnd,
-                                 std::span<std::span<const char>> records) {
-  const void* const mark =
-      bytes.empty() ? nullptr : std::memchr(bytes.data(), LineReader::kEndOfFileMark, bytes.size());
-  if (mark != nullptr) {
-    bytes = bytes.first(static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data()));
-    bytesEnd = true;
-  }
-  std::size_t found = 0;
-  while (found < records.size() && !bytes.empty()) {
-    bool lineEnded = false;
-    std::string_view line = takeLine(bytes, lineEnded);
-    if (!lineEnded) {
-      if (!bytesEnd) break;
-      line = {bytes.data(), bytes.size()};
-      bytes = {};
-    }
-    if (isRecordOf(line, kWaypointRecord)) records[found++] = {line.data(), line.size()};
-  }
-  return found;
-}
+#endif
 
 std::unique_ptr<Shortener> makeShortener(ByteSink& sink, const RunOptions& options) {
 #if defined(DRAVNIK_WITH_AVX2_CORE)

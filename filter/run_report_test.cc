@@ -62,6 +62,8 @@ struct StopCase {
   std::uint64_t line;
   std::string shown;
   bool shownCut = false;
+  std::uint64_t spacesLeftOut = 0;
+  bool failedByLineEnd = false;
 };
 
 const StopCase kStops[] = {
@@ -144,6 +146,59 @@ const StopCase kStops[] = {
      2,
      "G  " + kLong.substr(0, RewriteStop::kShownBytes - 3),
      true},
+    {"the first 80 bytes of a long datum are shown",
+     "G  " + std::string(100, 'x') + "\r\n",
+     {},
+     RewriteStopReason::datumNotWgs,
+     1,
+     "G  " + std::string(77, 'x'),
+     true},
+    {"a datum of exactly the 80 bytes shown is not cut",
+     "G  " + std::string(77, 'x') + "\r\n",
+     {},
+     RewriteStopReason::datumNotWgs,
+     1,
+     "G  " + std::string(77, 'x')},
+    {"WGS at the line end: the check takes the line end for part of the field",
+     "G  WGS\r\n" + kWaypoint,
+     {},
+     RewriteStopReason::datumNotWgs,
+     1,
+     "G  WGS",
+     false,
+     0,
+     true},
+    {"WGS at the end of the input is WGS", "x\r\nG  WGS", {}, RewriteStopReason::none, 0, ""},
+    {"eight spaces before the field are shown",
+     "U" + std::string(8, ' ') + "0\r\n",
+     {},
+     RewriteStopReason::unitNotDegrees,
+     1,
+     "U" + std::string(8, ' ') + "0"},
+    {"more spaces before the field are counted, not shown",
+     "U" + std::string(9, ' ') + "0 m\r\n",
+     {},
+     RewriteStopReason::unitNotDegrees,
+     1,
+     "U0",
+     false,
+     9},
+    {"a datum whose field starts after 300,000 spaces, held whole",
+     "x\r\nG" + std::string(300'000, ' ') + "Potsdam\r\n" + kWaypoint,
+     {},
+     RewriteStopReason::datumNotWgs,
+     2,
+     "GPotsdam",
+     false,
+     300'000},
+    {"a unit record of spaces only, to its line end",
+     "U" + std::string(20, ' ') + "\r\n",
+     {},
+     RewriteStopReason::unitNotDegrees,
+     1,
+     "U",
+     false,
+     20},
     {"a header longer than the read buffer, its first field short",
      "x\r\n\r\nU  0 " + kLong + "\r\n",
      {},
@@ -161,6 +216,8 @@ TEST(RunReport, TheHeaderThatStoppedTheRewriting) {
                     EXPECT_EQ(stop.line, c.line) << c.what << ", " << split;
                     EXPECT_EQ(shownOf(stop), c.shown) << c.what << ", " << split;
                     EXPECT_EQ(stop.shownCut, c.shownCut) << c.what << ", " << split;
+                    EXPECT_EQ(stop.spacesLeftOut, c.spacesLeftOut) << c.what << ", " << split;
+                    EXPECT_EQ(stop.failedByLineEnd, c.failedByLineEnd) << c.what << ", " << split;
                   });
   }
 }
@@ -232,6 +289,11 @@ const GrowthCase kGrowth[] = {
      {0, 0, 0}},
     {"without -c, no line end is added", "W  a b c d e f 1.50", {}, {0, 0, 0}},
     {"every cause at once", "W a b c d e f 1.50\n", withoutDescription(), {1, 1, 1}},
+    {"bytes after the end mark in the same read count nowhere", "a\nb\n\x1Axyz", {}, {2, 0, 0}},
+    {"three spaces after the W in a record longer than any block add none",
+     "W   " + std::string(300'000, 'x') + " A 1 2 d t 3\r\n",
+     {},
+     {0, 0, 0}},
 };
 
 // The bytes out beyond the bytes in that the causes account for; what else
@@ -272,55 +334,39 @@ TEST(RunReport, AFileThatGrowsByItsLineEnds) {
       });
 }
 
-TEST(RunReport, NoGrowthIsReportedForAFailedRun) {
-  const std::string input = "a\nb\n";
-  MemorySource source(input, MemorySource::kNever, 3);
-  MemorySink sink;
-  const FilterResult result = runFilterInBlocks(source, sink, {}, {});
-  EXPECT_EQ(result.status, FilterStatus::readFailed);
-  EXPECT_EQ(result.growth.lineFeedsWidened, 0u);
-}
-
-struct PreviewCase {
-  const char* what;
-  std::string bytes;
-  bool bytesEnd;
-  std::vector<std::string> records;  // at most three asked for
-};
-
-const PreviewCase kPreviews[] = {
-    {"CR LF, the first three of four",
-     "G  WGS 84\r\nW  a\r\nw s\r\nW  b\r\nW  c\r\nW  d\r\n",
-     false,
-     {"W  a", "W  b", "W  c"}},
-    {"lone line feeds", "W  a\nx\nW  b\n", false, {"W  a", "W  b"}},
-    {"a cut last line is left out", "W  a\r\nW  b 1.", false, {"W  a"}},
-    {"a last line where the input ended counts", "W  a\r\nW  b 1.", true, {"W  a", "W  b 1."}},
-    {"the end mark ends the input", "W  a\r\nW  b\x1AW  c\r\n", false, {"W  a", "W  b"}},
-    {"only W and a space make a waypoint record",
-     "W\tx\r\nWx\r\nw y\r\n W\r\nW\r\nW \r\n",
-     false,
-     {"W "}},
-    {"a lone CR is a byte of the record", "W  a\r\rW  b\r\n", false, {"W  a\r\rW  b"}},
-    {"the empty line that -c may leave",
-     "W  a D T 1\r\n\r\nW  b D T 2\r\n",
-     false,
-     {"W  a D T 1", "W  b D T 2"}},
-    {"no bytes", "", true, {}},
-};
-
-TEST(FirstWaypointRecords, FromTheWholeLinesOfABlock) {
-  for (const PreviewCase& c : kPreviews) {
-    std::array<std::span<const char>, 3> room{};
-    const std::size_t found = firstWaypointRecords(c.bytes, c.bytesEnd, room);
-    std::vector<std::string> records;
-    for (std::size_t i = 0; i < found; ++i) records.emplace_back(room[i].data(), room[i].size());
-    EXPECT_EQ(records, c.records) << c.what;
+// A run that fails reports no growth, for no output is given; the header
+// that stopped the rewriting is reported however the run ended.
+TEST(RunReport, AFailedRunReportsNoGrowthButItsStop) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::size_t readFailsAfter;
+    std::size_t sinkCapacity;
+    FilterStatus status;
+    RewriteStopReason stop;
+  };
+  const std::string stopped = "U  0\r\nW  P1 A 1 2 d t 3\r\n";
+  const Case cases[] = {
+      {"a read failure", "a\nb\n", 3, MemorySource::kNever, FilterStatus::readFailed,
+       RewriteStopReason::none},
+      {"a write failure", "a\nb\n", MemorySource::kNever, 2, FilterStatus::writeFailed,
+       RewriteStopReason::none},
+      {"a write failure after a stop", stopped, MemorySource::kNever, 8, FilterStatus::writeFailed,
+       RewriteStopReason::unitNotDegrees},
+  };
+  for (const Case& c : cases) {
+    for (const BlockSizes& blocks : kBlocks) {
+      MemorySource source(c.input, MemorySource::kNever, c.readFailsAfter);
+      MemorySink sink(c.sinkCapacity);
+      const FilterResult result = runFilterInBlocks(source, sink, {}, blocks);
+      EXPECT_EQ(result.status, c.status) << c.what;
+      EXPECT_EQ(
+          result.growth.lineFeedsWidened + result.growth.spacesAdded + result.growth.lineEndsAdded,
+          0u)
+          << c.what;
+      EXPECT_EQ(result.stop.reason, c.stop) << c.what;
+    }
   }
-}
-
-TEST(FirstWaypointRecords, NoRoomFindsNone) {
-  EXPECT_EQ(firstWaypointRecords(std::string_view("W  a\r\n"), true, {}), 0u);
 }
 
 }  // namespace
