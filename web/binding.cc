@@ -22,9 +22,16 @@ int dravnikHostWrite(const char* bytes, std::size_t size);
 namespace dravnik::web {
 namespace {
 
+// The preview's records of the file and of its output, taken as their bytes
+// pass: the file's as the worker hands them over, the output's as the core
+// writes them.
+WaypointPreview previewBefore;
+WaypointPreview previewAfter;
+
 class HostDownload final : public ByteSink {
  public:
   bool write(std::span<const char> bytes) override {
+    previewAfter.push(bytes);
     return dravnikHostWrite(bytes.data(), bytes.size()) != 0;
   }
 };
@@ -55,13 +62,6 @@ std::unique_ptr<Shortener> shortener;
 std::span<char> room;
 FilterResult lastResult;
 
-// The preview shows the first few records of the first bytes read and
-// written, never more.
-constexpr std::size_t kPreviewBytes = 64 * 1024;
-constexpr std::size_t kPreviewRecords = 5;
-std::array<char, kPreviewBytes> previewRoom;
-std::array<std::span<const char>, kPreviewRecords> previewRecords;
-
 // 0 completed, 1 the file could not be read, 2 the output could not be kept.
 int statusCode(FilterStatus status) {
   switch (status) {
@@ -78,7 +78,16 @@ int statusCode(FilterStatus status) {
 int ended(const FilterResult& result) {
   lastResult = result;
   shortener.reset();
+  previewBefore.finish();
+  previewAfter.finish();
   return statusCode(result.status);
+}
+
+const WaypointPreview& previewOf(int output) { return output != 0 ? previewAfter : previewBefore; }
+
+const WaypointPreview::Record* previewRecord(int output, std::size_t index) {
+  const std::span<const WaypointPreview::Record> records = previewOf(output).records();
+  return index < records.size() ? &records[index] : nullptr;
 }
 
 }  // namespace
@@ -91,6 +100,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int dravnikStart(unsigned optionBits) {
   using namespace dravnik::web;
   shortener = dravnik::makeShortener(download, optionsFromBits(optionBits));
+  previewBefore = {};
+  previewAfter = {};
   return shortener ? 1 : 0;
 }
 
@@ -106,7 +117,9 @@ EMSCRIPTEN_KEEPALIVE std::size_t dravnikInputRoomSize() { return dravnik::web::r
 
 // count bytes were written to the room; 1 while more input is wanted.
 EMSCRIPTEN_KEEPALIVE int dravnikPush(std::size_t count) {
-  return dravnik::web::shortener->push(count) ? 1 : 0;
+  using namespace dravnik::web;
+  previewBefore.push(room.first(count));
+  return shortener->push(count) ? 1 : 0;
 }
 
 // The file has ended: the status of the run (see statusCode).
@@ -150,6 +163,17 @@ EMSCRIPTEN_KEEPALIVE int dravnikStopShownCut() {
   return dravnik::web::lastResult.stop.shownCut ? 1 : 0;
 }
 
+// The spaces left out of what is shown, between the record's letter and its
+// first field.
+EMSCRIPTEN_KEEPALIVE double dravnikStopSpacesLeftOut() {
+  return static_cast<double>(dravnik::web::lastResult.stop.spacesLeftOut);
+}
+
+// 1 when the record failed its check for its line end alone.
+EMSCRIPTEN_KEEPALIVE int dravnikStopFailedByLineEnd() {
+  return dravnik::web::lastResult.stop.failedByLineEnd ? 1 : 0;
+}
+
 // What made the last run's output longer, as counts of lines: 0 line feeds
 // written as CR LF, 1 spaces added after the W, 2 line ends added by -c.
 EMSCRIPTEN_KEEPALIVE double dravnikGrowth(int cause) {
@@ -166,33 +190,26 @@ EMSCRIPTEN_KEEPALIVE double dravnikGrowth(int cause) {
   }
 }
 
-// The first waypoint records of the first bytes of a file or its output, for
-// the page's preview: the worker writes the bytes into dravnikPreviewRoom
-// (dravnikPreviewRoomSize bytes at the most), and dravnikPreviewRecords
-// finds the records among the first length of them, ended when they are all
-// there is. Record i then starts at byte dravnikPreviewRecordAt(i) of the
-// room and is dravnikPreviewRecordLength(i) bytes long.
-EMSCRIPTEN_KEEPALIVE char* dravnikPreviewRoom() { return dravnik::web::previewRoom.data(); }
-
-EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewRoomSize() {
-  return dravnik::web::previewRoom.size();
+// The first waypoint records of the last file (output 0) or of its output
+// (output 1), for the page's preview: how many, and record index's first
+// bytes (dravnikPreviewShownLength of them, cut short when dravnikPreviewCut).
+EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewCount(int output) {
+  return dravnik::web::previewOf(output).records().size();
 }
 
-EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewRecords(std::size_t length, int ended) {
-  using namespace dravnik::web;
-  const std::span<const char> bytes(previewRoom.data(), std::min(length, previewRoom.size()));
-  return dravnik::firstWaypointRecords(bytes, ended != 0, previewRecords);
+EMSCRIPTEN_KEEPALIVE const char* dravnikPreviewShown(int output, std::size_t index) {
+  const auto* record = dravnik::web::previewRecord(output, index);
+  return record != nullptr ? record->shown.data() : nullptr;
 }
 
-EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewRecordAt(std::size_t index) {
-  using namespace dravnik::web;
-  if (index >= previewRecords.size()) return 0;
-  return static_cast<std::size_t>(previewRecords[index].data() - previewRoom.data());
+EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewShownLength(int output, std::size_t index) {
+  const auto* record = dravnik::web::previewRecord(output, index);
+  return record != nullptr ? record->shownLength : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE std::size_t dravnikPreviewRecordLength(std::size_t index) {
-  using namespace dravnik::web;
-  return index < previewRecords.size() ? previewRecords[index].size() : 0;
+EMSCRIPTEN_KEEPALIVE int dravnikPreviewCut(int output, std::size_t index) {
+  const auto* record = dravnik::web::previewRecord(output, index);
+  return record != nullptr && record->cut ? 1 : 0;
 }
 
 }  // extern "C"

@@ -1,24 +1,91 @@
 'use strict';
 // Reads a file in blocks for the worker, in whatever way the browser offers.
 // Each way gives {way, next(), release(block), cancel()}: way names it
-// ('byob', 'slices' or 'page'); next() resolves to the next block of bytes,
+// ('slices', 'byob', 'sync' or 'page'); next() resolves to the next block of bytes,
 // or null at the file's end, and rejects when the file cannot be read; a
 // block given back with release() may be read into again.
+//
+// A file that changes while it is read must never pass for read: every way
+// rejects when a block brings fewer bytes than asked, when the bytes do not
+// add up to the size the file had when it was picked, or when the file's
+// end is no longer where it was.
 const FileBlocks = (() => {
   const READ_BYTES = 8 * 1024 * 1024;
+  // Slices read ahead while the core shortens: the browsers deliver several
+  // reads in flight sooner than one after the other.
+  const SLICES_IN_FLIGHT = 4;
+
+  function unreadable(why) {
+    return new Error(`the file could not be read: ${why}`);
+  }
+
+  // The bytes of a slice through a Response, which brings only the bytes the
+  // file still holds: WebKit's slice().arrayBuffer() fills a file cut short
+  // after its first read with zeros up to the length asked.
+  async function bytesStillThere(file, at, length) {
+    return new Uint8Array(await new Response(file.slice(at, at + length)).arrayBuffer());
+  }
+
+  // Blocks of size bytes in all that readBlock(at, length) fetches, several
+  // ahead: from the file, or from the page, which reads them where a worker
+  // may not read the files handed to it (WebKit's, for a page opened from the
+  // disk). readEnd(at) brings the last byte as the file now holds it, or no
+  // byte where the file has become shorter.
+  function fetched(way, size, readBlock, readEnd) {
+    let at = 0;
+    const ahead = [];
+    let lastByte = -1;
+    const readNext = () => {
+      if (at >= size) return;
+      const length = Math.min(READ_BYTES, size - at);
+      const block = readBlock(at, length).then((bytes) => {
+        if (bytes.length !== length) throw unreadable(`${bytes.length} of ${length} bytes`);
+        return bytes;
+      });
+      block.catch(() => {});
+      ahead.push(block);
+      at += length;
+    };
+    const checkEnd = async () => {
+      if (size === 0) return null;
+      const end = await readEnd(size - 1);
+      if (end.length !== 1 || end[0] !== lastByte) throw unreadable('its end has changed');
+      return null;
+    };
+    for (let n = 0; n < SLICES_IN_FLIGHT; ++n) readNext();
+    return {
+      way,
+      async next() {
+        if (ahead.length === 0) return checkEnd();
+        const block = await ahead.shift();
+        readNext();
+        if (block.length > 0) lastByte = block[block.length - 1];
+        return block;
+      },
+      release() {},
+      cancel() { at = size; },
+    };
+  }
 
   // A stream read into buffers of the worker's own (a BYOB reader), two in
-  // turn: while the core shortens the bytes of one, the browser reads the
-  // next into the other.
+  // turn, where a Blob cannot be read as a whole: while the core shortens the
+  // bytes of one, the browser reads the next into the other. A stream that
+  // ends early or runs long is a read failure.
   function byobBlocks(file) {
     const reader = file.stream().getReader({mode: 'byob'});
     const spare = [new ArrayBuffer(READ_BYTES), new ArrayBuffer(READ_BYTES)];
     let ahead = reader.read(new Uint8Array(spare.pop()));
+    let total = 0;
     return {
       way: 'byob',
       async next() {
         const chunk = await ahead;
-        if (chunk.done) return null;
+        if (chunk.done) {
+          if (total !== file.size) throw unreadable(`${total} of ${file.size} bytes`);
+          return null;
+        }
+        total += chunk.value.length;
+        if (total > file.size) throw unreadable(`more than ${file.size} bytes`);
         ahead = reader.read(new Uint8Array(spare.pop()));
         return chunk.value;
       },
@@ -27,44 +94,26 @@ const FileBlocks = (() => {
     };
   }
 
-  // The file as the browser lets this worker read it: where a stream has no
-  // BYOB reader (WebKit's before late 2025, on many an iPhone and iPad),
-  // slices of the file read whole, which WebKit delivers far sooner than its
-  // stream's own chunks of 512 KiB.
+  // Slices read one after the other with the FileReaderSync of workers,
+  // where neither a Blob nor a stream can be read into the worker's buffers.
+  function syncBlocks(file) {
+    const reader = new FileReaderSync();
+    const readSlice = async (at, length) => new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + length)));
+    return fetched('sync', file.size, readSlice, (at) => bytesStillThere(file, at, 1));
+  }
+
+  // The file as the browser lets this worker read it: slices read whole
+  // wherever a Blob can be read so, which every engine delivers fastest.
   function own(file) {
+    if (typeof file.arrayBuffer === 'function') {
+      const readSlice = async (at, length) => new Uint8Array(await file.slice(at, at + length).arrayBuffer());
+      return fetched('slices', file.size, readSlice, (at) => bytesStillThere(file, at, 1));
+    }
     try {
       return byobBlocks(file);
     } catch (error) {
-      const readSlice = async (at, length) => new Uint8Array(await file.slice(at, at + length).arrayBuffer());
-      return fetched('slices', file.size, readSlice);
+      return syncBlocks(file);
     }
-  }
-
-  // Blocks of size bytes in all that readBlock(at, length) fetches, one
-  // ahead: from the file, or from the page, which reads them where a worker
-  // may not read the files handed to it (WebKit's, for a page opened from the
-  // disk).
-  function fetched(way, size, readBlock) {
-    let at = 0;
-    const readNext = () => {
-      if (at >= size) return Promise.resolve(null);
-      const block = readBlock(at, Math.min(READ_BYTES, size - at));
-      at += READ_BYTES;
-      return block;
-    };
-    let ahead = readNext();
-    ahead.catch(() => {});
-    return {
-      way,
-      async next() {
-        const block = await ahead;
-        ahead = readNext();
-        ahead.catch(() => {});
-        return block;
-      },
-      release() {},
-      cancel() {},
-    };
   }
 
   // The blocks, with first, already read from them, given once more first.
@@ -82,5 +131,5 @@ const FileBlocks = (() => {
     };
   }
 
-  return {own, fetched, withFirst};
+  return {own, fetched, withFirst, bytesStillThere};
 })();

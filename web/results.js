@@ -53,15 +53,36 @@ const Results = (() => {
   // The file's bytes as text: the 8-bit code page of these files shows the
   // degree sign.
   const codePage = new TextDecoder('windows-1252');
-  // A record's bytes as the worker shows them, {bytes, cut}: "…" where cut.
-  const shownText = ({bytes, cut}) => codePage.decode(bytes) + (cut ? '…' : '');
+  // Bytes that would show as nothing, or as a space where the file has
+  // none: the control bytes, the five bytes the code page leaves undefined,
+  // the no-break space and the soft hyphen. Each shows as its value: ⟨00⟩.
+  const INVISIBLE = /[\u0000-\u001f\u007f\u0081\u008d\u008f\u0090\u009d\u00a0\u00ad]/g;
+  const visible = (text) => text.replace(INVISIBLE,
+      (c) => `⟨${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}⟩`);
+  // A record's bytes as the worker shows them, {bytes, cut, spacesLeftOut}:
+  // "…" where cut, and the count of the spaces left out after its letter.
+  function shownText({bytes, cut, spacesLeftOut = 0}) {
+    const text = spacesLeftOut > 0 ?
+      `${visible(codePage.decode(bytes.subarray(0, 1)))}⟨${Words.count(spacesLeftOut)} Leerzeichen⟩${
+        visible(codePage.decode(bytes.subarray(1)))}` :
+      visible(codePage.decode(bytes));
+    return text + (cut ? '…' : '');
+  }
+
+  // Why the rewriting stopped, true of the record shown: a datum "WGS" that
+  // ends its line fails for its line end, shown as ⏎.
+  function stopReason(stop) {
+    if (stop.reason === 'unit') return 'die Einheit ist nicht Grad';
+    return stop.failedByLineEnd ? 'auf das Kartendatum „WGS“ folgt das Zeilenende statt eines Leerzeichens' :
+      'das Kartendatum ist nicht „WGS“';
+  }
 
   // "Ab Zeile 2 nicht umgeschrieben: die Einheit ist nicht Grad (U  0)."
   function stopLine(stop) {
-    const element = line('explanation stop', `Ab Zeile ${Words.count(stop.line)} nicht umgeschrieben: ${
-      stop.reason === 'datum' ? 'das Kartendatum ist nicht WGS 84' : 'die Einheit ist nicht Grad'} (`);
+    const element = line('explanation stop',
+        `Ab Zeile ${Words.count(stop.line)} nicht umgeschrieben: ${stopReason(stop)} (`);
     const record = document.createElement('code');
-    record.textContent = shownText(stop.record);
+    record.textContent = shownText(stop.record) + (stop.failedByLineEnd ? '⏎' : '');
     element.append(record, ').');
     return element;
   }

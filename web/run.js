@@ -121,12 +121,15 @@ const Run = (() => {
     }
   }
 
-  // The worker asks for a block of a file it cannot read itself.
-  async function readForWorker(file, {at, length, id}) {
+  // The worker asks for a block of a file it cannot read itself, or for
+  // bytes as the file still holds them (end): through a Response, which
+  // brings no bytes that the file no longer has.
+  async function readForWorker(file, {at, length, end, id}) {
     const asking = worker;
     let bytes = null;
     try {
-      bytes = await file.slice(at, at + length).arrayBuffer();
+      const slice = file.slice(at, at + length);
+      bytes = await (end ? new Response(slice).arrayBuffer() : slice.arrayBuffer());
     } catch (error) {
       bytes = null;
     }

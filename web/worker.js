@@ -12,8 +12,9 @@
 // 'unavailable'} when the core could not be loaded, or {type: 'outdated'}
 // when the page is of another build. Where this worker cannot read a file
 // handed to it, it asks the page for the file's blocks: {type: 'read', index,
-// at, length, id}, answered by {type: 'block', id, bytes} (an ArrayBuffer,
-// or none when the page could not read them either).
+// at, length, end, id}, answered by {type: 'block', id, bytes} (an
+// ArrayBuffer, or none when the page could not read them either); end asks
+// for the bytes as the file still holds them, to see whether it has changed.
 
 // The build this worker belongs to, written in by the build; the page names
 // its own in the worker's address (?build=), the single-file page none.
@@ -40,9 +41,6 @@ if (typeof createDravnik === 'undefined' && !OUTDATED) {
 const createCore = OUTDATED ? null : SIMD ? createDravnik : createDravnikPortable;
 
 const PROGRESS_INTERVAL_MS = 100;
-// The preview shows the first waypoint records of the first bytes read and
-// written, each cut to a line's worth.
-const PREVIEW_LINE_BYTES = 120;
 // The output is gathered in one part of the worker's own, and each full part
 // goes into a Blob of its own: the worker's memory stays flat whatever the
 // output's size, and the browser may keep the Blobs on disk. The download
@@ -51,11 +49,9 @@ const PREVIEW_LINE_BYTES = 120;
 const OUTPUT_PART_BYTES = 8 * 1024 * 1024;
 let outputPart = null;
 // The file being shortened: {index, done, blobs, partAt, lastReport, times,
-// reading, firstInput, firstOutput}. reading: the way the file is read
-// (reading.js). times: the milliseconds spent waiting for the
-// file's bytes, in the core, and making the download, for the benchmark
-// (bench/web); firstInput and firstOutput: the first bytes of the file and of
-// its output, for the preview.
+// reading}. reading: the way the file is read (reading.js). times: the
+// milliseconds spent waiting for the file's bytes, in the core, and making
+// the download, for the benchmark (bench/web).
 let current = null;
 
 // Set once a file handed to this worker could not be read here but could be
@@ -65,9 +61,9 @@ let readsThroughPage = false;
 const asked = new Map();
 let lastAsked = 0;
 
-function askPage(index, at, length) {
+function askPage(index, at, length, end = false) {
   const id = ++lastAsked;
-  postMessage({type: 'read', index, at, length, id});
+  postMessage({type: 'read', index, at, length, end, id});
   return new Promise((resolve, reject) => asked.set(id, {resolve, reject}));
 }
 
@@ -90,7 +86,8 @@ async function openBlocks(file, index) {
       own?.cancel();
     }
   }
-  const fetched = FileBlocks.fetched('page', file.size, (at, length) => askPage(index, at, length));
+  const fetched = FileBlocks.fetched('page', file.size, (at, length) => askPage(index, at, length),
+      (at) => askPage(index, at, 1, true));
   const first = await fetched.next();
   readsThroughPage = true;
   return FileBlocks.withFirst(fetched, first);
@@ -117,7 +114,6 @@ async function shortenStream(file, index, job) {
     }
     job.times.reading += performance.now() - waited;
     if (block === null) return module._dravnikFinish();
-    job.firstInput = keptStart(job.firstInput, block);
     const pushed = performance.now();
     const wanted = push(block);
     job.times.core += performance.now() - pushed;
@@ -130,16 +126,6 @@ async function shortenStream(file, index, job) {
       return module._dravnikFinish();
     }
   }
-}
-
-// kept with the start of bytes after it, as many as the preview looks at.
-function keptStart(kept, bytes) {
-  const wanted = (module._dravnikPreviewRoomSize() >>> 0) - kept.length;
-  if (wanted <= 0) return kept;
-  const longer = new Uint8Array(kept.length + Math.min(wanted, bytes.length));
-  longer.set(kept);
-  longer.set(bytes.subarray(0, longer.length - kept.length), kept.length);
-  return longer;
 }
 
 // Writes the bytes into the core's reading buffer and pushes them, a room at
@@ -159,7 +145,6 @@ function push(bytes) {
 function hostWrite(bytes, size) {
   const job = current;
   try {
-    job.firstOutput = keptStart(job.firstOutput, module.HEAPU8.subarray(bytes, bytes + size));
     outputPart ??= new Uint8Array(OUTPUT_PART_BYTES);
     let from = bytes;
     const end = bytes + size;
@@ -200,7 +185,9 @@ function report() {
       record: {
         bytes: module.HEAPU8.slice(shown, shown + (module._dravnikStopShownLength() >>> 0)),
         cut: module._dravnikStopShownCut() !== 0,
+        spacesLeftOut: module._dravnikStopSpacesLeftOut(),
       },
+      failedByLineEnd: module._dravnikStopFailedByLineEnd() !== 0,
     },
     growth: {
       lineFeedsWidened: module._dravnikGrowth(0),
@@ -210,35 +197,22 @@ function report() {
   };
 }
 
-// The first waypoint records among bytes, the start of something of size
-// bytes: [{bytes, cut}], each cut to a line's worth.
-function previewRecords(bytes, size) {
-  const room = module._dravnikPreviewRoom() >>> 0;
-  const length = Math.min(bytes.length, module._dravnikPreviewRoomSize() >>> 0);
-  module.HEAPU8.set(bytes.subarray(0, length), room);
-  const count = module._dravnikPreviewRecords(length, length === size ? 1 : 0) >>> 0;
-  return Array.from({length: count}, (_, index) => {
-    const at = room + (module._dravnikPreviewRecordAt(index) >>> 0);
-    const recordLength = module._dravnikPreviewRecordLength(index) >>> 0;
+// The first waypoint records of the file (output 0) or of its output
+// (output 1), as the core took them while the bytes passed: [{bytes, cut}].
+function previewRecords(output) {
+  return Array.from({length: module._dravnikPreviewCount(output) >>> 0}, (_, index) => {
+    const at = module._dravnikPreviewShown(output, index) >>> 0;
     return {
-      bytes: module.HEAPU8.slice(at, at + Math.min(recordLength, PREVIEW_LINE_BYTES)),
-      cut: recordLength > PREVIEW_LINE_BYTES,
+      bytes: module.HEAPU8.slice(at, at + (module._dravnikPreviewShownLength(output, index) >>> 0)),
+      cut: module._dravnikPreviewCut(output, index) !== 0,
     };
   });
-}
-
-// The same records of the file and its output, from their first bytes.
-function preview(job, file, outputSize) {
-  return {
-    before: previewRecords(job.firstInput, file.size),
-    after: previewRecords(job.firstOutput, outputSize),
-  };
 }
 
 async function shorten(file, index, options) {
   const job = {
     index, done: 0, blobs: [], partAt: 0, lastReport: performance.now(),
-    times: {reading: 0, core: 0, download: 0}, firstInput: new Uint8Array(0), firstOutput: new Uint8Array(0),
+    times: {reading: 0, core: 0, download: 0},
   };
   current = job;
   // A core that cannot have the memory for its buffers cannot read the file.
@@ -260,7 +234,7 @@ async function shorten(file, index, options) {
     message.percent = module._dravnikPercent();
     job.times.download = performance.now() - started;
     Object.assign(message, report());
-    message.preview = preview(job, file, message.blob.size);
+    message.preview = {before: previewRecords(0), after: previewRecords(1)};
   }
   message.times = job.times;
   current = null;

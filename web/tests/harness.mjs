@@ -36,6 +36,7 @@ const CANNOT = {
     workerRequests: 'WebDriver BiDi in puppeteer does not report a worker\'s requests',
   },
   webkit: {
+    byob: 'WebKitGTK 2.50 streams have no BYOB reader',
     installing: 'WebKitGTK does not install web apps (Safari only adds a page to the home screen)',
     requests: 'WebKitWebDriver reports no requests',
     workerRequests: 'WebKitWebDriver reports no requests',
@@ -163,6 +164,26 @@ export function insertAfter(text, line) {
   };
 }
 
+// The channel on which a worker with a planted hold tells that it holds,
+// and on which the test lets it go on.
+const HOLD_CHANNEL = 'dravnik-test-hold';
+
+// Plants a hold into the site's worker: after the first block of each file
+// it waits until the test lets it go on (Page.letGo), so that a test that
+// needs a long run holds one on purpose rather than count on a slow machine.
+// The page's own watch on a silent worker is not held: it waits a minute.
+export function plantHold(site) {
+  site.plant('/worker.js', insertAfter('    reportProgress(job);', `
+    if (job.done === block.length) {
+      const channel = new BroadcastChannel('${HOLD_CHANNEL}');
+      await new Promise((go) => {
+        channel.onmessage = go;
+        channel.postMessage({held: job.index});
+      });
+      channel.close();
+    }`));
+}
+
 // Configures (once) and brings up to date the small-memory page, like the
 // preset 'web' with a smaller maximum; returns its site folder.
 // DRAVNIK_SMALL_SITE names a site built elsewhere.
@@ -241,7 +262,13 @@ function catchDownloads() {
   if (window.dravnikTest) return;
   const blobs = new Map();
   const saved = [];
-  window.dravnikTest = {blobs, saved};
+  window.dravnikTest = {blobs, saved, holds: 0};
+  // A worker with a planted hold (plantHold) tells here each time it holds.
+  const holdChannel = new BroadcastChannel('dravnik-test-hold');
+  holdChannel.onmessage = (event) => {
+    if ('held' in event.data) ++window.dravnikTest.holds;
+  };
+  window.dravnikTest.holdChannel = holdChannel;
   const createObjectURL = URL.createObjectURL;
   URL.createObjectURL = (object) => {
     const url = createObjectURL.call(URL, object);
@@ -390,6 +417,18 @@ export class Page {
         await this.click(`#opt-${letter}`);
       }
     }
+  }
+
+  // Waits until a worker with a planted hold (plantHold) has held count
+  // times since the page was opened.
+  waitUntilHeld(count = 1) {
+    return this.waitFor((n) => window.dravnikTest.holds >= n, [count],
+        {message: `the worker did not hold ${count} times`});
+  }
+
+  // Lets a held worker go on.
+  letGo() {
+    return this.run(() => window.dravnikTest.holdChannel.postMessage({go: true}));
   }
 
   // Clicks "Kürzen" and waits until every file of the run has its result.

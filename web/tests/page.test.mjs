@@ -5,8 +5,8 @@ import {existsSync, linkSync, mkdirSync, readFileSync, rmSync, statSync, writeFi
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {
-  Page, REPO, SAMPLE, SITE, forEachEngine, lacks, generateWaypoints, makeScratch, namedFile, ratioLine, rmScratch,
-  runNative, serveSite,
+  Page, REPO, SAMPLE, SITE, forEachEngine, lacks, generateWaypoints, makeScratch, namedFile, plantHold, ratioLine,
+  rmScratch, runNative, serveSite,
 } from './harness.mjs';
 
 const LARGE_SIZE = 50_000_000;
@@ -196,47 +196,90 @@ forEachEngine((engine, browser) => {
       };
     }, n - 1);
 
-    test('why a file was not rewritten, and why its output is larger', async () => {
+    // The console's output of a file, as text in which each byte is a character.
+    const nativeText = (options, file) => runNative(options, file).output.toString('latin1');
+    // The first waypoint records of a file's text as the preview shows them.
+    const firstRecords = (text) => text.split('\n').map((line) => line.replace(/\r$/, ''))
+        .filter((line) => line.startsWith('W ')).slice(0, 5)
+        .map((line) => (line.length > 120 ? `${line.slice(0, 120)}…` : line));
+    const previewOf = (before, after) => (before.length === 0 ? 'Am Anfang der Datei steht kein Wegpunkt.' :
+      before.map((record, n) => `vorher:  ${record}\nnachher: ${after[n]}`).join('\n\n'));
+
+    test('why a file was not rewritten, and why its output is larger, said true of what is shown', async () => {
       await page.setOptions(['-m', '-c']);
       await page.pick([
         namedFile(scratch, 'einheit.wpt', wpt(`G  WGS 84\nU  0\n${RECORD}\n`)),
         namedFile(scratch, 'datum.wpt', wpt(`W  P0 A 1.0\xbaN 2.0\xbaE x y 3.0 d\r\nG  Potsdam\r\n${RECORD}\r\n`)),
         namedFile(scratch, 'leerzeichen.wpt', wpt('W P1 A 1\xbaN 2\xbaE D T 3\r\n')),
         SAMPLE,
+        namedFile(scratch, 'wgs-zeilenende.wpt', wpt(`G  WGS\r\n${RECORD}\r\n`)),
+        namedFile(scratch, 'wgs84.wpt', wpt(`G  WGS84\r\n${RECORD}\r\n`)),
+        namedFile(scratch, 'nul.wpt', wpt(`x\r\nU  \x001\r\n${RECORD}\r\n`)),
+        namedFile(scratch, 'vor-dem-feld.wpt', wpt(`G${' '.repeat(300_000)}Potsdam\r\n${RECORD}\r\n`)),
+        namedFile(scratch, 'langes-datum.wpt', wpt(`G  ${'x'.repeat(100)}\r\n${RECORD}\r\n`)),
+        namedFile(scratch, 'ursachen.wpt', wpt(`${'a\n'.repeat(4)}${'W P1 A 1\xbaN 2\xbaE D T 3 d\r\n'.repeat(2)}` +
+            'W  P3 A 1\xbaN 2\xbaE D T 3\r\n')),
       ]);
       await page.shorten();
-      assert.deepEqual((await page.results()).map((result) => result.state), Array(4).fill('completed'));
-      assert.deepEqual((await shown(1)).explanations, [
-        'Ab Zeile 2 nicht umgeschrieben: die Einheit ist nicht Grad (U  0).',
-        'Größer als vorher, weil die Zeilenenden als CR LF geschrieben werden (3 Zeilen endeten nur mit LF).',
+      assert.deepEqual((await page.results()).map((result) => result.state), Array(10).fill('completed'));
+      const explanations = [];
+      for (let n = 1; n <= 10; ++n) explanations.push((await shown(n)).explanations);
+      assert.deepEqual(explanations, [
+        ['Ab Zeile 2 nicht umgeschrieben: die Einheit ist nicht Grad (U  0).',
+          'Größer als vorher, weil die Zeilenenden als CR LF geschrieben werden (3 Zeilen endeten nur mit LF).'],
+        ['Ab Zeile 2 nicht umgeschrieben: das Kartendatum ist nicht „WGS“ (G  Potsdam).'],
+        // One space after the W, and no description: -c ends the seventh
+        // field, which ran to the line end, with a line end of its own.
+        ['Größer als vorher, weil 1 Wegpunkt ein zweites Leerzeichen nach dem W erhält und -c 1 Wegpunkt ' +
+          'ein Zeilenende anfügt.'],
+        [],
+        ['Ab Zeile 1 nicht umgeschrieben: auf das Kartendatum „WGS“ folgt das Zeilenende statt eines ' +
+          'Leerzeichens (G  WGS⏎).'],
+        ['Ab Zeile 1 nicht umgeschrieben: das Kartendatum ist nicht „WGS“ (G  WGS84).'],
+        ['Ab Zeile 2 nicht umgeschrieben: die Einheit ist nicht Grad (U  ⟨00⟩1).'],
+        ['Ab Zeile 1 nicht umgeschrieben: das Kartendatum ist nicht „WGS“ (G⟨300.000 Leerzeichen⟩Potsdam).'],
+        [`Ab Zeile 1 nicht umgeschrieben: das Kartendatum ist nicht „WGS“ (G  ${'x'.repeat(77)}…).`],
+        ['Größer als vorher, weil die Zeilenenden als CR LF geschrieben werden (4 Zeilen endeten nur mit LF) und ' +
+          '2 Wegpunkte ein zweites Leerzeichen nach dem W erhalten und -c 1 Wegpunkt ein Zeilenende anfügt.'],
       ]);
-      assert.deepEqual((await shown(2)).explanations,
-          ['Ab Zeile 2 nicht umgeschrieben: das Kartendatum ist nicht WGS 84 (G  Potsdam).']);
-      // One space after the W, and no description: -c ends the seventh
-      // field, which ran to the line end, with a line end of its own.
-      assert.deepEqual((await shown(3)).explanations, ['Größer als vorher, weil 1 Wegpunkt ein zweites ' +
-          'Leerzeichen nach dem W erhält und -c 1 Wegpunkt ein Zeilenende anfügt.']);
-      assert.deepEqual((await shown(4)).explanations, []);
+      // Bytes that show as nothing show as their value in the preview too.
+      assert.match((await shown(7)).preview, /^vorher: {2}W {2}P1/);
     });
 
-    test('a closed preview shows the first waypoint records before and after, the degree sign visible',
-        async () => {
-          await page.setOptions(['-m', '-c']);
-          const long = `W  LANG A 1.5\xbaN 2\xbaE D T 3 ${'x'.repeat(200)}`;
-          const file = namedFile(scratch, 'vorschau.wpt', wpt([
-            'G  WGS 84', 'U  1', RECORD, 'w Waypoint,0,0.0', long, RECORD, RECORD, RECORD, RECORD.replace('P1', 'P6'),
-          ].join('\r\n')));
-          await page.pick(file);
-          await page.shorten();
-          const {summary, open, preview} = await shown(1);
-          assert.deepEqual([summary, open], ['Vorschau', false]);
-          // The bytes 0xBA and 0xB0 are º and ° in the file's code page.
-          const pair = 'vorher:  W  P1 A 46.50ºN 11.0ºE 27-MAR-62 00:00:00 1400.000000 Gipfel\n' +
-              'nachher: W  P1 A 46.5°N 11°E D T 1400';
-          const longPair = `vorher:  ${long.slice(0, 120)}…\nnachher: W  LANG A 1.5°N 2°E D T 3`;
-          assert.equal(preview, [pair, longPair, pair, pair, pair].join('\n\n'));
-          assert.ok((await page.download(1)).bytes.equals(runNative(['-m', '-c'], file).output));
-        });
+    test('an output exactly as long as its file is not explained as larger', async () => {
+      await page.setOptions(['-n']);
+      const file = namedFile(scratch, 'gleich.wpt', wpt('W  P1 A 1.50\xbaN 2\xbaE D T 3\n'));
+      await page.pick(file);
+      await page.shorten();
+      assert.equal(runNative(['-n'], file).output.length, 25);
+      assert.deepEqual([(await page.results())[0].sizes, (await shown(1)).explanations],
+          ['Größe: 25 Bytes, gekürzt: 25 Bytes', []]);
+    });
+
+    test('the preview shows the first records of any file: long first lines, no line end, many blocks', async () => {
+      await page.setOptions(['-m', '-c']);
+      const records = (count, from = 0) => Array.from({length: count},
+          (_, n) => `W  P${from + n} A 46.${n}50\xbaN 11.0\xbaE 27-MAR-62 00:00:00 1400.000000 Gipfel ${n}\r\n`).join('');
+      const files = [
+        namedFile(scratch, 'lange-beschreibung.wpt',
+            wpt(`W  L A 1.0\xbaN 2.0\xbaE D T 3 ${'d'.repeat(70_000)}\r\n${records(2)}`)),
+        namedFile(scratch, 'lange-signatur.wpt', wpt(`w  ${'s'.repeat(70_000)}\r\n${records(2)}`)),
+        namedFile(scratch, 'ohne-zeilenende.wpt', wpt('x\r\nW  P1 A 1.0\xbaN 2.0\xbaE D T 3')),
+        namedFile(scratch, 'bloecke.wpt', wpt(records(20_000))),
+        namedFile(scratch, 'grenze.wpt', wpt(`W  ${'x'.repeat(117)}\r\nW  ${'y'.repeat(118)}\r\n`)),
+        namedFile(scratch, 'keiner.wpt', wpt('G  WGS 84\r\nU  1\r\n')),
+      ];
+      await page.pick(files);
+      await page.shorten();
+      for (const [n, file] of files.entries()) {
+        const {preview} = await shown(n + 1);
+        const expected = previewOf(firstRecords(readFileSync(file, 'latin1')),
+            firstRecords(nativeText(['-m', '-c'], file)));
+        assert.equal(preview, expected.replaceAll('\xba', 'º').replaceAll('\xb0', '°'), file);
+      }
+      assert.match((await shown(1)).preview, /^vorher: {2}W {2}L A 1\.0ºN 2\.0ºE D T 3 d+…\nnachher: W {2}L A 1°N 2°E D T 3\n/);
+      assert.match((await shown(5)).preview, /^vorher: {2}W {2}x{117}\n.*\n\nvorher: {2}W {2}y{117}…\n/);
+    });
 
     test('open, at 360 px the preview scrolls inside its box, and the page has no accessibility violations',
         async () => {
@@ -262,51 +305,64 @@ forEachEngine((engine, browser) => {
       await expectConsoleOutputOnLargeFile(page, 'simd');
     });
 
-    // Eight names for the large file make a run of several seconds.
-    function longRun() {
-      return Array.from({length: 8}, (_, n) => {
-        const name = join(scratch, `gross-${n}.wpt`);
-        if (!existsSync(name)) linkSync(largeFile(), name);
-        return name;
-      });
-    }
+    // A page whose worker holds after the first block of each file until the
+    // test lets it go on: a run as long as the test needs, on any machine.
+    let held;
+    before(async () => {
+      const heldSite = await serveSite();
+      heldSite.plant('/sw.js', () => ({status: 404}));
+      plantHold(heldSite);
+      held = {site: heldSite, page: await Page.open(session, `${heldSite.origin}/index.html`)};
+    });
+    after(async () => {
+      await held?.page.close();
+      held?.site.close();
+    });
 
-    const settledStates = () => page.run(() => [...document.querySelectorAll('#results li')].map(
+    const settledStates = (on) => on.run(() => [...document.querySelectorAll('#results li')].map(
         (item) => item.dataset.state ?? null));
+    const progressShown = (on) => on.waitFor(() => !document.getElementById('progress-box').hidden, [],
+        {message: 'the progress bar did not show'});
 
     test('a long run shows the progress bar; cancel stops it and offers no download', async () => {
-      await page.setOptions(['-m', '-c']);
-      await page.pick(longRun());
-      await page.click('#shorten');
-      await page.waitFor(() => !document.getElementById('progress-box').hidden, [], {timeout: 60_000});
-      assert.ok(await page.isVisible('#progress'));
-      await page.click('#cancel');
-      await page.waitFor(() => document.querySelector('#results li[data-state="cancelled"]') !== null);
-      const settled = await settledStates();
-      // A worker that went on would still post its results.
-      await new Promise((done) => setTimeout(done, 1500));
-      const states = await settledStates();
-      assert.deepEqual(states, settled);
-      assert.ok(states.every((state) => state === 'completed' || state === 'cancelled'), states.join());
-      assert.equal(states.at(-1), 'cancelled');
-      assert.equal(await page.text('#results li[data-state="cancelled"] .cancelled'), 'Abgebrochen');
-      assert.equal(await page.count('#results li[data-state="cancelled"] a'), 0);
-      assert.equal(await page.isVisible('#progress-box'), false);
+      const {page: heldPage} = held;
+      await heldPage.setOptions(['-m', '-c']);
+      await heldPage.pick([largeFile(), SAMPLE]);
+      await heldPage.click('#shorten');
+      await heldPage.waitUntilHeld(1);
+      await progressShown(heldPage);
+      assert.ok(await heldPage.isVisible('#progress'));
+      await heldPage.click('#cancel');
+      await heldPage.waitFor(() => document.getElementById('cancel').disabled);
+      // The worker that was cancelled is gone: letting it go on changes nothing.
+      await heldPage.letGo();
+      assert.deepEqual(await settledStates(heldPage), ['cancelled', 'cancelled']);
+      assert.equal(await heldPage.text('#results li[data-state="cancelled"] .cancelled'), 'Abgebrochen');
+      assert.equal(await heldPage.count('#results li a'), 0);
+      assert.equal(await heldPage.isVisible('#progress-box'), false);
     });
 
     test('after a cancel the next run works', async () => {
-      await page.pick(SAMPLE);
-      await page.shorten();
-      assert.ok((await page.download(1)).bytes.equals(runNative(['-m', '-c'], SAMPLE).output));
+      const {page: heldPage} = held;
+      await heldPage.pick(SAMPLE);
+      await heldPage.click('#shorten');
+      await heldPage.waitUntilHeld(2);
+      await heldPage.letGo();
+      await heldPage.waitForResults();
+      assert.deepEqual(await settledStates(heldPage), ['completed']);
+      assert.ok((await heldPage.download(1)).bytes.equals(runNative(['-m', '-c'], SAMPLE).output));
     });
 
     test('the progress bar goes away when a run ends', async () => {
-      await page.pick(longRun().slice(0, 4));
-      await page.click('#shorten');
-      await page.waitFor(() => !document.getElementById('progress-box').hidden, [], {timeout: 60_000});
-      await page.waitForResults();
-      assert.equal(await page.isVisible('#progress-box'), false);
-      assert.deepEqual(await settledStates(), Array(4).fill('completed'));
+      const {page: heldPage} = held;
+      await heldPage.pick(largeFile());
+      await heldPage.click('#shorten');
+      await heldPage.waitUntilHeld(3);
+      await progressShown(heldPage);
+      await heldPage.letGo();
+      await heldPage.waitForResults();
+      assert.equal(await heldPage.isVisible('#progress-box'), false);
+      assert.deepEqual(await settledStates(heldPage), ['completed']);
     });
   });
 
@@ -415,11 +471,11 @@ forEachEngine((engine, browser) => {
     });
   });
 
+  // Each site of these tests is served on 127.0.0.1.
   test('no request left the page\'s origin', {skip: lacks(engine, 'requests')}, () => {
     const foreign = session.requests.filter((url) => {
-      if (url.startsWith('file://') || url.startsWith('data:')) return false;
-      if (url.startsWith('blob:')) return !url.startsWith(`blob:${site.origin}/`) && !url.startsWith('blob:null/');
-      return new URL(url).origin !== site.origin;
+      if (url.startsWith('file://') || url.startsWith('data:') || url.startsWith('blob:null/')) return false;
+      return new URL(url.replace(/^blob:/, '')).hostname !== '127.0.0.1';
     });
     assert.ok(session.requests.some((url) => url.includes('/dravnik.wasm')), 'the requests were not recorded');
     assert.deepEqual(foreign, []);

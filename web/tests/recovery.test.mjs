@@ -4,12 +4,12 @@
 // server, where every engine meets them alike.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {closeSync, openSync, readFileSync, rmSync, writeFileSync, writeSync} from 'node:fs';
+import {closeSync, openSync, readFileSync, rmSync, truncateSync, writeFileSync, writeSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {
-  NATIVE, Page, SAMPLE, SITE, SMALL_MEMORY_BYTES, buildSmallMemoryPage, forEachEngine, insertAfter, makeScratch,
-  namedFile, ratioLine, rmScratch, runNative, serveSite,
+  NATIVE, Page, SAMPLE, SITE, SMALL_MEMORY_BYTES, buildSmallMemoryPage, forEachEngine, insertAfter, lacks, makeScratch,
+  namedFile, plantHold, ratioLine, rmScratch, runNative, serveSite,
 } from './harness.mjs';
 
 const INITIAL_MEMORY_BYTES = 4 * 1024 * 1024;
@@ -19,6 +19,9 @@ const CORE_UNAVAILABLE = 'Interner Fehler: das Programm konnte nicht geladen wer
 let scratch;
 let latitude;
 let smallSite;
+// Seven blocks of reading and more, so that blocks are still to be read
+// after the first, whichever way reads it ahead.
+let large;
 
 before(() => {
   scratch = makeScratch('recovery');
@@ -31,6 +34,8 @@ before(() => {
   for (let mib = 0; mib < 100; ++mib) writeSync(file, digits);
   writeSync(file, Buffer.from('0\xbaN 11.0\xbaE x y 1.0 d\r\nW  N A 47.50\xbaN 11.0\xbaE x y 1.0 d\r\n', 'latin1'));
   closeSync(file);
+  large = join(scratch, 'gross.wpt');
+  writeFileSync(large, Buffer.concat(Array(80_000).fill(readFileSync(SAMPLE))));
 });
 
 after(() => rmScratch(scratch));
@@ -41,6 +46,34 @@ test('the console, under the small page\'s memory, reports the long latitude as 
   assert.equal(limited.status, 0);
   assert.match(limited.stdout, /WPT-OrginalDatei '[^']*breite\.wpt'\r\nkonnte nicht gelesen werden !/);
 });
+
+// The ways of reading a file that a browser may lack, each planted into the
+// worker's reading: the outputs must still be the console's, and only a file
+// that cannot be read gets the read failure.
+const NO_BLOB_BUFFER = 'delete Blob.prototype.arrayBuffer;';
+const NO_BYOB = `
+  ReadableStream.prototype.getReader = ((getReader) => function (options) {
+    if (options && options.mode === 'byob') throw new TypeError('geplant: kein BYOB');
+    return getReader.call(this, options);
+  })(ReadableStream.prototype.getReader);`;
+const LACKS = [
+  {
+    name: 'Blobs that cannot be read whole (browsers before 2020)',
+    reading: 'byob',
+    needs: 'byob',
+    plant: insertAfter("'use strict';", NO_BLOB_BUFFER),
+  },
+  {
+    name: 'Blobs that cannot be read whole and streams without a BYOB reader (Safari before 14)',
+    reading: 'sync',
+    plant: insertAfter("'use strict';", NO_BLOB_BUFFER + NO_BYOB),
+  },
+  {
+    name: 'a worker that may not read the files handed to it (WebKit, from the disk)',
+    reading: 'page',
+    plant: insertAfter('function own(file) {', "throw new DOMException('geplant', 'NotReadableError');"),
+  },
+];
 
 // The sample under a name a planted fault looks for.
 function sampleAs(name) {
@@ -92,34 +125,13 @@ forEachEngine((engine, browser) => {
       });
 
   describe('reading the file where the browser lacks a way', () => {
-    // Each planted lack turns the engine into one that has it; the outputs
-    // must still be the console's, and only a file that cannot be read gets
-    // the read failure.
-    const lacks = [
-      {
-        name: 'streams without a BYOB reader (WebKit before late 2025)',
-        reading: 'slices',
-        plant: insertAfter("'use strict';", `
-          ReadableStream.prototype.getReader = ((getReader) => function (options) {
-            if (options && options.mode === 'byob') throw new TypeError('geplant: kein BYOB');
-            return getReader.call(this, options);
-          })(ReadableStream.prototype.getReader);`),
-      },
-      {
-        name: 'a worker that may not read the files handed to it (WebKit, from the disk)',
-        reading: 'page',
-        plant: insertAfter('function own(file) {', "throw new DOMException('geplant', 'NotReadableError');"),
-      },
-    ];
-    for (const {name, reading, plant} of lacks) {
-      test(`${name}: read by ${reading}, outputs as the console's, a removed file gets the read failure`, async () => {
+    for (const {name, reading, needs, plant} of LACKS) {
+      test(`${name}: read by ${reading}, outputs as the console's, a removed file gets the read failure`,
+          {skip: needs && lacks(engine, needs)}, async () => {
         const {page, close} = await openPage(SITE, (site) => site.plant('/reading.js', plant));
         try {
           const gone = join(scratch, 'weg.wpt');
           writeFileSync(gone, readFileSync(SAMPLE));
-          // Three blocks of reading.
-          const large = join(scratch, 'gross.wpt');
-          writeFileSync(large, Buffer.concat(Array(30_000).fill(readFileSync(SAMPLE))));
           await page.setOptions(['-m', '-c']);
           await page.pick([gone, SAMPLE, large]);
           rmSync(gone);
@@ -137,6 +149,81 @@ forEachEngine((engine, browser) => {
       });
     }
   });
+
+  // A file that changes while it is read is never offered as shortened: the
+  // worker holds after the file's first block, the file is cut short, and
+  // the reading must notice, however the engine delivers what is gone.
+  describe('a file cut short while it is read', () => {
+    for (const {reading, needs, plant} of [{reading: 'slices', plant: null}, ...LACKS]) {
+      test(`read by ${reading}: a read failure and no download; the next file is shortened`,
+          {skip: needs && lacks(engine, needs)}, async () => {
+        const {page, close} = await openPage(SITE, (site) => {
+          if (plant) site.plant('/reading.js', plant);
+          plantHold(site);
+        });
+        try {
+          const cut = namedFile(scratch, 'abgeschnitten.wpt', readFileSync(large));
+          await page.setOptions([]);
+          await page.pick([cut, SAMPLE]);
+          await page.click('#shorten');
+          await page.waitUntilHeld(1);
+          truncateSync(cut, 1000);
+          await page.letGo();
+          await page.waitUntilHeld(2);
+          await page.letGo();
+          await page.waitForResults();
+          const [failed, completed] = await page.results();
+          assert.deepEqual([failed.state, failed.error, failed.reading, completed.state],
+              ['error', "WPT-OrginalDatei 'abgeschnitten.wpt' konnte nicht gelesen werden !", reading, 'completed']);
+          assert.equal(await page.count('#results li:nth-child(1) a'), 0);
+          await assertSampleDownload(page, 2, []);
+        } finally {
+          await close();
+        }
+      });
+    }
+  });
+
+  // Once, in Chromium, the run fell silent for a minute on the long line
+  // in two runs of four: its stream reader never answered after the
+  // WebAssembly memory grew.
+  test('four runs in a fresh session of four files, one of them growing the memory: each the console\'s bytes',
+      async () => {
+        const MiB = 1024 * 1024;
+        const record = (name) => `W  ${name} A 46.50\xbaN 11.0\xbaE 27-MAR-62 00:00:00 1400.000000 Gipfel\r\n`;
+        const short = Array.from({length: 19}, (_, n) => record(`S${n}`));
+        // CR LF split across the 8 MiB mark, where the page's reading blocks end.
+        const beforeMark = Buffer.from(record('P').repeat(Math.floor((8 * MiB - 200) / record('P').length)), 'latin1');
+        const lastBeforeMark = Buffer.from('W  R A 1.0\xbaN 2.0\xbaE x y 3.0 \r', 'latin1');
+        const filler = 8 * MiB - beforeMark.length - lastBeforeMark.length - 'W  Q \r\n'.length;
+        const files = [
+          ['zeilen.wpt', Buffer.alloc(24 * MiB, 'abcdefghijklmnopqrstuvwxyz0123456789\r\n')],
+          ['sieben.wpt', Buffer.from(short.slice(0, 7).join(''), 'latin1')],
+          ['breite.wpt', Buffer.concat([Buffer.from(`${short.slice(0, 10).join('')}W  L A 47.`, 'latin1'),
+            Buffer.alloc(8 * MiB + 5, '1'), Buffer.from(`0000\xbaN 2.0\xbaE x y 3.0 d\r\n${short.slice(10).join('')}`,
+                'latin1')])],
+          ['grenze.wpt', Buffer.concat([beforeMark, Buffer.from(`W  Q ${'x'.repeat(filler)}\r\n`), lastBeforeMark,
+            Buffer.from(`\n${record('S')}`, 'latin1')])],
+        ].map(([name, bytes]) => namedFile(scratch, name, bytes));
+        assert.equal(readFileSync(files[3]).indexOf('\r\nW  S'), 8 * MiB - 1);
+        const expected = files.map((file) => runNative(['-m', '-c'], file).output);
+        const {page: freshPage, close} = await openPage(SITE);
+        try {
+          await freshPage.setOptions(['-m', '-c']);
+          for (let run = 0; run < 4; ++run) {
+            await freshPage.pick(files);
+            await freshPage.shorten();
+            const results = await freshPage.results();
+            assert.deepEqual(results.map((result) => [result.state, result.error]), Array(4).fill(['completed', null]),
+                `run ${run}`);
+            for (const [n, bytes] of expected.entries()) {
+              assert.ok((await freshPage.download(n + 1)).bytes.equals(bytes), `run ${run}, ${files[n]}`);
+            }
+          }
+        } finally {
+          await close();
+        }
+      });
 
   describe('a failure in the worker', () => {
     // Each planted fault hits the file named "kaputt.wpt"; the sample after
