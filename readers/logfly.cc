@@ -49,7 +49,7 @@ enum LogflyRule : std::size_t {
 };
 
 constexpr std::array<Rule, kRuleCount> kRules = {{
-    {"es braucht eine Datei von höchstens 536870888 Zeichen", "", "",
+    {"es braucht eine Datei von höchstens 536870887 Bytes", "", "",
      "giloutho/Logfly@40a9a9ab src/utils/geo/wayp-read.js:10"},
     {"es braucht eine Datei ohne den Text „OziExplorer“ (sonst liest es sie als "
      "OziExplorer-Datei)",
@@ -480,7 +480,7 @@ bool holdsAt(std::span<const char> bytes, std::size_t at, std::string_view text)
          std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-enum ByteKind : std::uint8_t { kPlain, kComma, kZ, kAngle, kQuote, kSmallW, kK, kHigh };
+enum ByteKind : std::uint8_t { kPlain, kComma, kZ, kAngle, kQuote, kSmallW, kK };
 
 constexpr std::array<std::uint8_t, 256> makeByteKinds() {
   std::array<std::uint8_t, 256> kinds{};
@@ -490,7 +490,6 @@ constexpr std::array<std::uint8_t, 256> makeByteKinds() {
   kinds['"'] = kQuote;
   kinds['w'] = kSmallW;
   kinds['k'] = kK;
-  for (std::size_t byte = 0x80; byte < 256; ++byte) kinds[byte] = kHigh;
   return kinds;
 }
 constexpr std::array<std::uint8_t, 256> kByteKinds = makeByteKinds();
@@ -501,7 +500,6 @@ struct LineScan {
   bool task = false;  // "task" or "Task"
   std::size_t commas = 0;
   std::array<std::size_t, 4> comma{};  // where the first four commas stand
-  std::int64_t unitsLessBytes = 0;     // UTF-16 units less bytes (0 or below)
 };
 
 LineScan scanLine(std::span<const char> bytes) {
@@ -536,13 +534,8 @@ LineScan scanLine(std::span<const char> bytes) {
           scan.task = true;
         }
         break;
-      default: {
-        const Sequence sequence = decodeSequence(bytes, i);
-        const std::int64_t units = sequence.codePoint >= 0x10000 ? 2 : 1;
-        scan.unitsLessBytes += units - static_cast<std::int64_t>(sequence.length);
-        i += sequence.length - 1;
+      default:
         break;
-      }
     }
   }
   return scan;
@@ -614,14 +607,15 @@ CupHeader readCupHeader(std::span<const char> bytes) {
 
 // ---------------------------------------------------------------------------
 
-// V8's longest string, in UTF-16 units: readFileSync throws on a longer file.
+// V8's longest string: Node's readFileSync(path, 'utf8') throws on a file of
+// this many bytes or more, before it decodes them, whatever they decode to.
 constexpr std::uint64_t kLongestString = (std::uint64_t{1} << 29U) - 24;
 
 class LogflyReading final : public ProgramReading {
  public:
   void line(const Line& line) override {
     const LineScan scan = scanLine(line.bytes);
-    countUnits(line, scan);
+    countBytes(line);
     for (std::size_t format = 0; format < kFormats; ++format) {
       if (scan.format[format] && !formatSeen_[format]) {
         formatSeen_[format] = true;
@@ -649,10 +643,11 @@ class LogflyReading final : public ProgramReading {
       if (format == kCup) outcome_.loaded = cupLoaded_;
       return;
     }
-    const std::uint64_t lineFeeds = endsWithLineFeed ? lines : lines - 1;
+    // testCompeGPS: more than two pieces after split('\n'), two line feeds.
+    const bool twoLineFeeds = lines > 2 || (lines == 2 && endsWithLineFeed);
     if (lines == 0) {
       outcome_ = Outcome{};
-    } else if (lineFeeds < 2) {
+    } else if (!twoLineFeeds) {
       outcome_ = lines == 1 ? firstLine_ : secondLine_;
       outcome_.firstDrop.rule = kThreeLines;
     } else if (!datumFound_) {
@@ -669,11 +664,9 @@ class LogflyReading final : public ProgramReading {
   const Outcome& outcome() const override { return outcome_; }
 
  private:
-  void countUnits(const Line& line, const LineScan& scan) {
-    const std::uint64_t lineUnits =
-        line.length - static_cast<std::uint64_t>(-scan.unitsLessBytes) + (line.lineFeed ? 1 : 0);
-    units_ += lineUnits;
-    if (units_ > kLongestString) noteDrop(sizeOutcome_, line, kFileSize);
+  void countBytes(const Line& line) {
+    bytes_ += line.length + (line.lineFeed ? 1 : 0);
+    if (bytes_ >= kLongestString) noteDrop(sizeOutcome_, line, kFileSize);
   }
 
   void readHeaderLine(const Line& line) {
@@ -751,7 +744,7 @@ class LogflyReading final : public ProgramReading {
   Outcome secondLine_;
   bool datumFound_ = false;
   bool unitFound_ = false;
-  std::uint64_t units_ = 0;
+  std::uint64_t bytes_ = 0;
   std::uint64_t oziLoaded_ = 0;
   CupHeader cupHeader_;
   bool cupReading_ = false;
