@@ -252,5 +252,30 @@ TEST(LogflyReading, LongLines) {
   });
 }
 
+// Node's readFileSync(path, 'utf8') throws on 536870888 bytes or more.
+TEST(LogflyReading, FileSizeLimit) {
+  constexpr std::uint64_t kLimit = (std::uint64_t{1} << 29U) - 24;
+  const std::string head = kHeader + kRecord + " x\r\n";
+  const std::string filler = std::string(1023, 'y') + "\n";
+  for (const std::uint64_t size : {kLimit - 1, kLimit}) {
+    SCOPED_TRACE(size);
+    const auto reading = makeFileReading();
+    reading->push({head.data(), head.size()});
+    std::uint64_t left = size - head.size();
+    std::uint64_t lines = 3;
+    for (; left >= filler.size(); left -= filler.size(), ++lines) {
+      reading->push({filler.data(), filler.size()});
+    }
+    reading->push({filler.data(), static_cast<std::size_t>(left)});
+    reading->finish();
+    const Outcome& outcome = reading->outcome(Program::logfly);
+    EXPECT_EQ(outcome.loaded, size < kLimit ? 1U : 0U);
+    EXPECT_EQ(outcome.firstDrop.line, size < kLimit ? 0 : lines + 1);
+    if (size == kLimit) {
+      EXPECT_EQ(outcome.firstDrop.rule, ruleWith("536870887 Bytes"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravnik::readers
