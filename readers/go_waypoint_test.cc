@@ -1,0 +1,157 @@
+// What go-waypoint loads from small files near each of its rules. The
+// expected counts and lines are those of go-waypoint's own
+// CompeGPSFormat.Read (compegps.go at 1d3acaad), run on the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "readers/program_reading.h"
+#include "readers/readers.h"
+
+namespace dravnik::readers {
+namespace {
+
+// '^' in a case stands for the degree byte 0xBA of Windows-1252.
+std::string withDegrees(std::string_view text) {
+  std::string bytes(text);
+  for (char& byte : bytes) {
+    if (byte == '^') byte = '\xba';
+  }
+  return bytes;
+}
+
+Outcome goWaypointOutcome(const std::string& file) {
+  const auto reading = makeFileReading();
+  reading->push({file.data(), file.size()});
+  reading->finish();
+  return reading->outcome(Program::goWaypoint);
+}
+
+// The index of the one rule whose requirement holds the words.
+std::size_t ruleWith(std::string_view words) {
+  const ProgramRules& rules = rulesOf(Program::goWaypoint);
+  std::size_t found = Drop::kNone;
+  for (std::size_t i = 0; i < rules.rules.size(); ++i) {
+    if (rules.rules[i].requirement.find(words) == std::string_view::npos) continue;
+    EXPECT_EQ(found, Drop::kNone) << "more than one rule with " << words;
+    found = i;
+  }
+  EXPECT_NE(found, Drop::kNone) << "no rule with " << words;
+  return found;
+}
+
+struct Case {
+  const char* name;
+  std::string file;
+  std::uint64_t loaded;
+  std::uint64_t dropLine;      // 0: nothing dropped
+  std::string_view ruleWords;  // words of the broken rule's requirement
+};
+
+const std::string kHeader = "G  WGS 84\r\nU  1\r\n";
+const std::string kRecord =
+    withDegrees("W  STARTPL A 47.2614500000^N 11.3949170000^E 12-JUN-2021 08:15:00 1260.000000");
+const std::string kSymbol = "w  box,0,0.0,16777215,255,1,7,,0.0\r\n";
+
+std::string record(std::string_view text) { return withDegrees(text); }
+
+void expectCases(const std::initializer_list<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = goWaypointOutcome(c.file);
+    EXPECT_EQ(outcome.loaded, c.loaded);
+    EXPECT_EQ(outcome.firstDrop.line, c.dropLine);
+    if (c.dropLine != 0) {
+      EXPECT_EQ(outcome.firstDrop.rule, ruleWith(c.ruleWords));
+    }
+  }
+}
+
+TEST(GoWaypointReading, SymbolLines) {
+  expectCases({
+      {"record and symbol", kHeader + kRecord + " Startplatz Nord\r\n" + kSymbol, 1, 0, ""},
+      // The line after a record is its symbol line, whatever it holds.
+      {"record after record",
+       kHeader + kRecord + "\r\n" + kRecord + "\r\n" + kSymbol + kRecord + "\r\n", 2, 4,
+       "Symbolzeile"},
+      {"blank line after a record", kHeader + kRecord + "\r\n\r\n" + kRecord + "\n", 2, 0, ""},
+      // Line 2 is read as a record like any other.
+      {"a record as line 2",
+       "G  WGS 84\n" + record("W  U1 A 1.5^N 1.5^E 1-JAN-2000 00:00:00 5\n") +
+           record("W  AB A 1.5^N 1.5^E 1-JAN-2000 00:00:00 5\n"),
+       1, 3, "Symbolzeile"},
+      {"a record as the last line", kHeader + kRecord, 1, 0, ""},
+  });
+}
+
+TEST(GoWaypointReading, DatumLine) {
+  expectCases({
+      {"BOM before the datum", "\xef\xbb\xbf" + kHeader + kRecord + "\n", 0, 1, "G  WGS 84"},
+      {"no header", kRecord + "\n" + kRecord + "\n", 0, 1, "G  WGS 84"},
+      {"WGS84 without space", "G WGS84\nU 1\n" + kRecord + "\n", 0, 1, "G  WGS 84"},
+      {"tab, no unit line", "G\tWGS 84\n" + kRecord + "\n", 1, 0, ""},
+      // Go's \s has no vertical tab.
+      {"vertical tab", "G\vWGS 84\n" + kRecord + "\n", 0, 1, "G  WGS 84"},
+      {"CR CR LF", "G  WGS 84\r\r\n" + kRecord + "\n", 1, 0, ""},
+      {"empty file", "", 0, 0, ""},
+  });
+}
+
+TEST(GoWaypointReading, Records) {
+  expectCases({
+      {"whole numbers, LF, no description",
+       kHeader + record("W  STARTPL A 47^N 11^E 12-JUN-2021 08:15:00 1260\n"), 1, 0, ""},
+      {"no degree sign", kHeader + record("W  STARTPL A 47.5N 11.5E D T 1260\r\n"), 1, 0, ""},
+      {"UTF-8 degree sign", kHeader + "W  STARTPL A 47.5\xc2\xb0N 11.5\xc2\xb0" + "E D T 1260\r\n",
+       1, 0, ""},
+      {"a character beyond the BMP",
+       kHeader + record("W  STARTPL A 47.5\xf0\x9f\x98\x80N 11.5^E D T 5\r\n"), 1, 0, ""},
+      // An incomplete sequence is one character for each byte.
+      {"two bytes of a sequence", kHeader + "W  STARTPL A 47.5\xe2\x80N 11.5E D T 5\r\n", 0, 3,
+       "N oder S"},
+      {"two degree bytes", kHeader + record("W  STARTPL A 47.5^^N 11.5E D T 5\r\n"), 0, 3,
+       "N oder S"},
+      {"| as hemisphere", kHeader + record("W  STARTPL A 47.5^| 11.5^| D T 5\r\n"), 0, 3,
+       "N oder S"},
+      {"point as the character", kHeader + record("W  STARTPL A 47.N 11.5.E D T 5\r\n"), 1, 0, ""},
+      {"digits as the character", kHeader + record("W  STARTPL A 475N 115E D T 5\r\n"), 1, 0, ""},
+      {"vertical tab before the longitude",
+       kHeader + record("W  STARTPL A 47.5^N\v11.5^E D T 5\r\n"), 0, 3, "E oder W"},
+      {"CR before the longitude", kHeader + record("W  STARTPL A 47.5^N\r11.5^E D T 5\r\n"), 1, 0,
+       ""},
+      {"B for A", kHeader + record("W  STARTPL B 47.5^N 11.5^E D T 5\r\n"), 0, 3, "„A“"},
+      {"W, spaces, W", kHeader + record("W  W  AB A 1.5^N 1.5^E D T 5\r\n"), 0, 3, "„A“"},
+      {"date and time as one field",
+       kHeader + record("W  STARTPL A 47.5^N 11.5^E 12-JUN-2021 1260\r\n"), 0, 3, "zwei Felder"},
+      {"no altitude", kHeader + record("W  STARTPL A 47.5^N 11.5^E 12-JUN-2021 08:15:00\r\n"), 0, 3,
+       "zwei Felder"},
+      {"negative altitude", kHeader + record("W  STARTPL A 47.5^N 11.5^E D T -5\r\n"), 1, 0, ""},
+      {"letters as altitude", kHeader + record("W  STARTPL A 47.5^N 11.5^E D T x5\r\n"), 0, 3,
+       "Höhe"},
+  });
+}
+
+TEST(GoWaypointReading, LineLength) {
+  // bufio.Scanner holds at most 64 KiB: a line and its LF.
+  const auto padded = [](std::size_t length) {
+    return kRecord + " " + std::string(length - kRecord.size() - 1, 'x');
+  };
+  expectCases({
+      {"65535 bytes", kHeader + padded(65535) + "\n" + kRecord + "\n", 1, 4, "Symbolzeile"},
+      {"65536 bytes", kHeader + padded(65536) + "\n" + kRecord + "\n", 0, 3, "65535"},
+      {"65535 bytes with CR", kHeader + padded(65534) + "\r\n" + kRecord + "\n", 1, 4,
+       "Symbolzeile"},
+      {"65536 bytes with CR", kHeader + padded(65535) + "\r\n" + kRecord + "\n", 0, 3, "65535"},
+      {"65535 bytes at the file end", kHeader + kRecord + "\n" + padded(65535), 1, 4,
+       "Symbolzeile"},
+      {"65536 bytes at the file end", kHeader + kRecord + "\n" + padded(65536), 0, 4, "65535"},
+      {"a long line after the datum", "G  WGS 84\n" + padded(70000) + "\n", 0, 2, "65535"},
+  });
+}
+
+}  // namespace
+}  // namespace dravnik::readers
