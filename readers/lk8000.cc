@@ -17,12 +17,13 @@
 // copies the altitude from the space before it and so loses its last
 // character: "1400" reads as 140, and a one-character altitude as nothing.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
 #include "readers/program_reading.h"
 #include "readers/programs.h"
@@ -140,15 +141,51 @@ std::string_view trimmed(std::string_view text, bool keepEnd) {
 
 bool isContinuation(unsigned char c) { return (c & 0xC0U) == 0x80U; }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+std::uint64_t wordAt(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of word that equals byte, exact from the lowest
+// one up to the first match (the lowest set bit is always a match).
+std::uint64_t bytesEqual(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t difference = word ^ (kOnes * byte);
+  return (difference - kOnes) & ~difference & kHighBits;
+}
+
 // The first byte at or after from that is not ASCII, or text.size().
 std::size_t nextNonAscii(std::string_view text, std::size_t from) {
   std::size_t at = from;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    if ((word & 0x8080808080808080ULL) != 0) break;
+  if constexpr (kLittleEndian) {
+    for (; at + 8 <= text.size(); at += 8) {
+      const std::uint64_t high = wordAt(text, at) & kHighBits;
+      if (high != 0) return at + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    }
   }
   while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0x80U) == 0) ++at;
+  return at;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the run of decimal digits from at.
+std::size_t digitsEnd(std::string_view text, std::size_t at) {
+  if constexpr (kLittleEndian) {
+    for (; at + 8 <= text.size(); at += 8) {
+      const std::uint64_t word = wordAt(text, at);
+      // The lowest byte below '0' (it borrows), above '9' (it reaches the
+      // high bit) or above 0x7F: the first that is no digit.
+      const std::uint64_t other =
+          ((word - kOnes * '0') | (word + kOnes * (0x7F - '9')) | word) & kHighBits;
+      if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+    }
+  }
+  while (at < text.size() && isDigit(text[at])) ++at;
   return at;
 }
 
@@ -191,27 +228,7 @@ constexpr std::array<std::uint16_t, 32> kWindows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Writes the UTF-8 of a Windows-1252 byte; returns the bytes written.
-std::size_t windows1252ToUtf8(unsigned char byte, char* out) {
-  if (byte < 0x80U) {
-    out[0] = static_cast<char>(byte);
-    return 1;
-  }
-  const unsigned codePoint = byte < 0xA0U ? kWindows1252High[byte - 0x80U] : byte;
-  if (codePoint < 0x800U) {
-    out[0] = static_cast<char>(0xC0U | (codePoint >> 6U));
-    out[1] = static_cast<char>(0x80U | (codePoint & 0x3FU));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0U | (codePoint >> 12U));
-  out[1] = static_cast<char>(0x80U | ((codePoint >> 6U) & 0x3FU));
-  out[2] = static_cast<char>(0x80U | (codePoint & 0x3FU));
-  return 3;
-}
-
 // --- Numbers ------------------------------------------------------------------
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexValue(char c) {
   if (isDigit(c)) return c - '0';
@@ -337,6 +354,16 @@ bool coordinateWithin(std::string_view text, std::uint64_t limit) {
   return magnitudeAtMost(text, at, limit);
 }
 
+// Whether digits, a point and digits (the whole part wholeLength long) read
+// as 9999 exactly.
+bool isMinus9999(std::string_view number, std::size_t wholeLength) {
+  const std::string_view whole = number.substr(0, wholeLength);
+  const std::size_t significant = whole.find_first_not_of('0');
+  if (significant == std::string_view::npos || whole.substr(significant) != "9999") return false;
+  return number.size() <= wholeLength + 1 ||
+         number.find_first_not_of('0', wholeLength + 1) == std::string_view::npos;
+}
+
 // ReadAltitude() on LK8000's copy of the altitude: StrToDouble() skips spaces
 // and tabs and one "+", then reads "-", digits, "." and digits; an empty
 // rest, or anything after the number but m, M, f or F, fails, and so does
@@ -349,18 +376,16 @@ bool altitudeReadable(std::string_view copy) {
   if (at == copy.size()) return false;
   const bool negative = copy[at] == '-';
   if (negative) ++at;
-  std::uint64_t whole = 0;
-  for (; at < copy.size() && isDigit(copy[at]); ++at) whole = whole * 10 + (copy[at] - '0');
-  bool fraction = false;
-  if (at < copy.size() && copy[at] == '.') {
-    for (++at; at < copy.size() && isDigit(copy[at]); ++at) fraction = fraction || copy[at] != '0';
-  }
+  const std::size_t whole = at;
+  const std::size_t wholeEnd = digitsEnd(copy, whole);
+  at = wholeEnd;
+  if (at < copy.size() && copy[at] == '.') at = digitsEnd(copy, at + 1);
   const char stop = at < copy.size() ? copy[at] : '\0';
   switch (stop) {
     case '\0':
     case 'm':
     case 'M':
-      return !(negative && whole == 9999 && !fraction);
+      return !negative || !isMinus9999(copy.substr(whole, at - whole), wholeEnd - whole);
     case 'f':
     case 'F':
       return true;
@@ -376,16 +401,68 @@ struct Verdict {
   std::string_view name;
 };
 
-constexpr std::string_view kDegree = "\xC2\xBA";  // U+00BA in UTF-8
+// The verdict on a line that begins with "W" but not with "W" and a space.
+constexpr std::size_t kNotARecord = kRuleCount;
+
 constexpr std::size_t kMinimumLine = 65;
 constexpr std::size_t kLongestField = 15;
 constexpr std::size_t kLongestDescription = 2 * 250 - 1;  // COMMENT_SIZE * 2 - 1
 constexpr std::size_t kAltitudeRoom = 8;
 
-// ParseCOMPEWayPointString() on a trimmed, converted line that begins with
-// "W" and a space. cut: the line goes on past text, unseen; LK8000 refuses
-// such a line at the latest for its long description, and a search that runs
-// past what is seen is taken to end there.
+// How a line's bytes stand in the text LK8000 checks. A line of valid UTF-8
+// stands as it is; any other line is converted from Windows-1252, each byte
+// to one, two or three bytes, and its º (U+00BA) comes from 0xBA alone. The
+// check reads the line's own bytes and counts their converted widths: the
+// conversion adds bytes only for bytes above 0x7F, and none of those is a
+// space or a letter LK8000 looks for.
+struct Utf8Line {
+  static constexpr std::size_t extra(unsigned char /*byte*/) { return 0; }
+  static bool degreeAt(std::string_view text, std::size_t at) {
+    return text[at] == '\xC2' && at + 1 < text.size() && text[at + 1] == '\xBA';
+  }
+  static constexpr std::size_t kDegreeBytes = 2;
+  static constexpr std::size_t kDegreeAdded = 0;
+};
+
+struct Windows1252Line {
+  // The bytes the conversion adds to the byte.
+  static std::size_t extra(unsigned char byte) {
+    if (byte < 0x80U) return 0;
+    return byte < 0xA0U && kWindows1252High[byte - 0x80U] >= 0x800U ? 2 : 1;
+  }
+  static bool degreeAt(std::string_view text, std::size_t at) { return text[at] == '\xBA'; }
+  static constexpr std::size_t kDegreeBytes = 1;
+  static constexpr std::size_t kDegreeAdded = 1;  // 0xBA becomes C2 BA
+};
+
+// The bytes the conversion adds to text: none for a line of UTF-8.
+template <typename Encoding>
+std::size_t addedBytes(std::string_view text) {
+  std::size_t added = 0;
+  if constexpr (!std::is_same_v<Encoding, Utf8Line>) {
+    for (std::size_t at = nextNonAscii(text, 0); at < text.size();
+         at = nextNonAscii(text, at + 1)) {
+      added += Encoding::extra(static_cast<unsigned char>(text[at]));
+    }
+  }
+  return added;
+}
+
+// A latitude or longitude as far as read: its text, and whether it lies
+// within [-limit, limit] where its form is plain (else -1).
+struct Coordinate {
+  std::uint64_t limit;
+  std::string_view number;
+  int within = -1;
+
+  bool inRange() const { return within >= 0 ? within == 1 : coordinateWithin(number, limit); }
+};
+
+// ParseCOMPEWayPointString() on a trimmed line that begins with "W". cut:
+// the line goes on past text, unseen; LK8000 refuses such a line at the
+// latest for its long description, and a search that runs past what is seen
+// is taken to end there.
+template <typename Encoding>
 class RecordCheck {
  public:
   RecordCheck(std::string_view text, bool cut) : text_(text), cut_(cut) {}
@@ -401,75 +478,145 @@ class RecordCheck {
   // A rule whose check ran past the seen text of a cut line.
   std::size_t pastEnd(std::size_t rule) const { return cut_ ? kDescriptionLength : rule; }
 
+  // The first space from k, or the end; counts the bytes the conversion adds
+  // on the way.
+  std::size_t spaceFrom(std::size_t k) {
+    if constexpr (kLittleEndian) {
+      for (; k + 8 <= text_.size(); k += 8) {
+        const std::uint64_t word = wordAt(text_, k);
+        const std::uint64_t spaces = bytesEqual(word, ' ');
+        if (spaces == 0) {
+          addWidened(word, word & kHighBits);
+          continue;
+        }
+        const auto bit = static_cast<unsigned>(std::countr_zero(spaces));
+        addWidened(word, word & kHighBits & ((std::uint64_t{1} << bit) - 1));
+        return k + bit / 8;
+      }
+    }
+    for (; k < text_.size() && text_[k] != ' '; ++k) {
+      added_ += Encoding::extra(static_cast<unsigned char>(text_[k]));
+    }
+    return k;
+  }
+
+  // The bytes of word whose high bits are set in high.
+  void addWidened(std::uint64_t word, std::uint64_t high) {
+    if constexpr (!std::is_same_v<Encoding, Utf8Line>) {
+      for (; high != 0; high &= high - 1) {
+        const auto shift = static_cast<unsigned>(std::countr_zero(high)) & ~7U;
+        added_ += Encoding::extra(static_cast<unsigned char>(word >> shift));
+      }
+    }
+  }
+
+  // From k to the end, in LK8000's bytes.
+  std::size_t restFrom(std::size_t k) const { return text_.size() - k + (allAdded_ - added_); }
+
   std::size_t check(Verdict& verdict) {
-    if (!cut_ && text_.size() < kMinimumLine) return kLineLength;
-    std::size_t i = 2;
+    allAdded_ = addedBytes<Encoding>(text_);
+    if (!cut_ && text_.size() + allAdded_ < kMinimumLine) return kLineLength;
+    if (at(1) != ' ') return kNotARecord;
+    std::size_t k = 2;
     if (at(2) == ' ') {
       if (at(3) == ' ') return kNameStart;
-      i = 3;
+      k = 3;
     }
-    const std::size_t nameEnd = text_.find(' ', i);
+    const std::size_t nameEnd = spaceFrom(k);
     // Without a space the name runs to the end, and LK8000 looks for "A"
     // past it.
-    if (nameEnd == std::string_view::npos) return pastEnd(kAfterName);
-    verdict.name = text_.substr(i, nameEnd - i);
+    if (nameEnd == text_.size()) return pastEnd(kAfterName);
+    verdict.name = text_.substr(k, nameEnd - k);
     if (at(nameEnd + 1) != 'A' || at(nameEnd + 2) != ' ') return kAfterName;
-    i = nameEnd + 3;
-    if (const std::size_t rule = coordinate(i, latitude_, "NS", kLatitudeDegree); rule != kNoRule) {
+    k = nameEnd + 3;
+    if (const std::size_t rule = coordinate(k, latitude_, "NS", kLatitudeDegree); rule != kNoRule) {
       return rule;
     }
-    if (const std::size_t rule = coordinate(i, longitude_, "EW", kLongitudeDegree);
+    if (const std::size_t rule = coordinate(k, longitude_, "EW", kLongitudeDegree);
         rule != kNoRule) {
       return rule;
     }
-    if (const std::size_t rule = dateTimeAltitude(i); rule != kNoRule) return rule;
-    if (!coordinateWithin(latitude_, 90)) return kLatitudeRange;
-    if (!coordinateWithin(longitude_, 180)) return kLongitudeRange;
+    if (const std::size_t rule = dateTimeAltitude(k); rule != kNoRule) return rule;
+    if (!latitude_.inRange()) return kLatitudeRange;
+    if (!longitude_.inRange()) return kLongitudeRange;
     if (!altitudeReadable(altitudeCopy_)) return kAltitudeNumber;
     return kNoRule;
   }
 
   // The number, "º", the hemisphere and a space; degreeRule and the three
-  // rules after it in the table.
-  std::size_t coordinate(std::size_t& i, std::string_view& number, std::string_view hemispheres,
+  // rules after it in the table. LK8000 looks for the first º from k, however
+  // far. On the way the number is read as far as it is plain decimal digits
+  // and a point, the usual form: within tells whether it is at most limit,
+  // -1 for any other form.
+  std::size_t coordinate(std::size_t& k, Coordinate& coordinate, std::string_view hemispheres,
                          std::size_t degreeRule) {
-    const std::size_t degree = text_.find(kDegree, i);
-    if (degree == std::string_view::npos) return pastEnd(degreeRule);
-    if (degree - i > kLongestField) return degreeRule + 1;
-    number = text_.substr(i, degree - i);
-    i = degree + kDegree.size();
-    if (i >= text_.size() && cut_) return kDescriptionLength;
-    if (at(i) != hemispheres[0] && at(i) != hemispheres[1]) return degreeRule + 2;
-    if (at(i + 1) != ' ') return pastEnd(degreeRule + 3);
-    i += 2;
+    const std::size_t wholeEnd = digitsEnd(text_, k);
+    std::uint64_t whole = 0;
+    for (std::size_t d = k; d < wholeEnd && whole <= coordinate.limit; ++d) {
+      whole = whole * 10 + static_cast<unsigned>(text_[d] - '0');
+    }
+    std::size_t degree = wholeEnd;
+    if (degree < text_.size() && text_[degree] == '.') degree = digitsEnd(text_, degree + 1);
+    const bool plain = degree < text_.size() && Encoding::degreeAt(text_, degree);
+    std::size_t widened = 0;
+    if (!plain) {
+      for (; degree < text_.size() && !Encoding::degreeAt(text_, degree); ++degree) {
+        widened += Encoding::extra(static_cast<unsigned char>(text_[degree]));
+      }
+    }
+    if (degree == text_.size()) return pastEnd(degreeRule);
+    if (degree - k + widened > kLongestField) return degreeRule + 1;
+    added_ += widened + Encoding::kDegreeAdded;
+    coordinate.number = text_.substr(k, degree - k);
+    if (!plain) {
+      coordinate.within = -1;
+    } else if (whole != coordinate.limit) {
+      coordinate.within = whole < coordinate.limit ? 1 : 0;
+    } else {
+      // After the point, if any.
+      const std::string_view fraction =
+          degree > wholeEnd ? text_.substr(wholeEnd + 1, degree - wholeEnd - 1) : "";
+      coordinate.within = fraction.find_first_not_of('0') == std::string_view::npos ? 1 : 0;
+    }
+    k = degree + Encoding::kDegreeBytes;
+    if (k >= text_.size() && cut_) return kDescriptionLength;
+    if (at(k) != hemispheres[0] && at(k) != hemispheres[1]) return degreeRule + 2;
+    if (at(k + 1) != ' ') return pastEnd(degreeRule + 3);
+    k += 2;
     return kNoRule;
   }
 
-  std::size_t dateTimeAltitude(std::size_t i) {
-    std::size_t space = text_.find(' ', i);
-    if (space == std::string_view::npos) return pastEnd(kAfterDate);
-    i = space + 1;
-    if (i >= text_.size()) return pastEnd(kTime);
-    if (text_[i] == ' ') return kTime;
-    space = text_.find(' ', i);
-    if (space == std::string_view::npos) return pastEnd(kAfterTime);
-    i = space + 1;
-    if (i >= text_.size()) return pastEnd(kAltitude);
-    if (text_[i] == ' ') return kAltitude;
-    if (!cut_ && text_.size() < i + kAltitudeRoom) return kRoomFromAltitude;
-    space = text_.find(' ', i);
-    if (space == std::string_view::npos) return pastEnd(kDescription);
-    if (space - i > kLongestField) return kAltitudeLength;
-    // From the space before the altitude, as long as the altitude.
-    altitudeCopy_ = text_.substr(i - 1, space - i);
-    if (cut_ || text_.size() - (space + 1) > kLongestDescription) return kDescriptionLength;
+  std::size_t dateTimeAltitude(std::size_t k) {
+    std::size_t space = spaceFrom(k);
+    if (space == text_.size()) return pastEnd(kAfterDate);
+    k = space + 1;
+    if (k >= text_.size()) return pastEnd(kTime);
+    if (text_[k] == ' ') return kTime;
+    space = spaceFrom(k);
+    if (space == text_.size()) return pastEnd(kAfterTime);
+    k = space + 1;
+    if (k >= text_.size()) return pastEnd(kAltitude);
+    if (text_[k] == ' ') return kAltitude;
+    if (!cut_ && restFrom(k) < kAltitudeRoom) return kRoomFromAltitude;
+    const std::size_t addedBefore = added_;
+    space = spaceFrom(k);
+    if (space == text_.size()) return pastEnd(kDescription);
+    if (space - k + (added_ - addedBefore) > kLongestField) return kAltitudeLength;
+    // LK8000 copies as many bytes as the altitude has, from the space before
+    // it: the altitude without its last byte. Where that byte converts to
+    // more, the copy ends within it, on a byte that stops the number.
+    const bool lastWidens = Encoding::extra(static_cast<unsigned char>(text_[space - 1])) > 0;
+    altitudeCopy_ = text_.substr(k, space - k - (lastWidens ? 0 : 1));
+    if (cut_ || restFrom(space + 1) > kLongestDescription) return kDescriptionLength;
     return kNoRule;
   }
 
   std::string_view text_;
   bool cut_;
-  std::string_view latitude_;
-  std::string_view longitude_;
+  std::size_t allAdded_ = 0;
+  std::size_t added_ = 0;  // before the position reached
+  Coordinate latitude_{90, {}, -1};
+  Coordinate longitude_{180, {}, -1};
   std::string_view altitudeCopy_;
 };
 
@@ -500,8 +647,6 @@ constexpr std::uint64_t kTakeoffIndex = 9999 - 20;
 
 class Lk8000Reading final : public ProgramReading {
  public:
-  Lk8000Reading() : converted_(3 * Line::kHeldBytes) {}
-
   void line(const Line& line) override {
     std::span<const char> bytes = line.bytes;
     if (line.number == 1 && startsWith(view(bytes), "\xEF\xBB\xBF")) bytes = bytes.subspan(3);
@@ -612,10 +757,10 @@ class Lk8000Reading final : public ProgramReading {
     std::size_t first = 0;
     while (first < raw.size() && isAsciiSpace(raw[first])) ++first;
     if (first == raw.size() || raw[first] != 'W') return kNoRule;
-    std::string_view text = trimmed(beforeNul(raw.substr(first), cut), cut);
-    if (!validUtf8(text)) text = converted(text);
-    if (text.size() >= 2 && text[1] != ' ') return kNoRule;
-    const Verdict verdict = RecordCheck(text, cut).run();
+    const std::string_view text = trimmed(beforeNul(raw.substr(first), cut), cut);
+    const Verdict verdict = validUtf8(text) ? RecordCheck<Utf8Line>(text, cut).run()
+                                            : RecordCheck<Windows1252Line>(text, cut).run();
+    if (verdict.rule == kNotARecord) return kNoRule;
     if (verdict.rule != kNoRule) return verdict.rule;
     if (outcome_.loaded == kTakeoffIndex && verdict.name == "TAKEOFF") return kTakeoffName;
     ++outcome_.loaded;
@@ -623,23 +768,8 @@ class Lk8000Reading final : public ProgramReading {
     return kNoRule;
   }
 
-  std::string_view converted(std::string_view text) {
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t ascii = nextNonAscii(text, at);
-      std::memcpy(converted_.data() + length, text.data() + at, ascii - at);
-      length += ascii - at;
-      if (ascii == text.size()) break;
-      length +=
-          windows1252ToUtf8(static_cast<unsigned char>(text[ascii]), converted_.data() + length);
-      at = ascii + 1;
-    }
-    return {converted_.data(), length};
-  }
-
   Outcome outcome_;
   Stage stage_ = Stage::header;
-  std::vector<char> converted_;
   bool lineLoaded_ = false;
   bool firstPiece_ = true;
   std::size_t lineRule_ = kNoRule;
