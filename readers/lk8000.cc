@@ -173,8 +173,9 @@ std::size_t nextNonAscii(std::string_view text, std::size_t from) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The end of the run of decimal digits from at.
-std::size_t digitsEnd(std::string_view text, std::size_t at) {
+// The end of the run of decimal digits from at. Inlined: it runs six times
+// a record, mostly over a few bytes.
+[[gnu::always_inline]] inline std::size_t digitsEnd(std::string_view text, std::size_t at) {
   if constexpr (kLittleEndian) {
     for (; at + 8 <= text.size(); at += 8) {
       const std::uint64_t word = wordAt(text, at);
