@@ -45,11 +45,28 @@ const ProgramRules& rulesOf(Program program) {
 
 namespace {
 
+std::unique_ptr<ProgramReading> makeReading(Program program) {
+  switch (program) {
+    case Program::gpsbabel:
+      return makeGpsbabelReading();
+    case Program::xcsoar:
+      return makeXcsoarReading();
+    case Program::lk8000:
+      return makeLk8000Reading();
+    case Program::logfly:
+      return makeLogflyReading();
+    case Program::goWaypoint:
+      break;
+  }
+  return makeGoWaypointReading();
+}
+
 class AllPrograms final : public FileReading {
  public:
   AllPrograms()
-      : programs_{makeGpsbabelReading(), makeXcsoarReading(), makeLk8000Reading(),
-                  makeLogflyReading(), makeGoWaypointReading()},
+      : programs_{makeReading(Program::gpsbabel), makeReading(Program::xcsoar),
+                  makeReading(Program::lk8000), makeReading(Program::logfly),
+                  makeReading(Program::goWaypoint)},
         pointers_{programs_[0].get(), programs_[1].get(), programs_[2].get(), programs_[3].get(),
                   programs_[4].get()},
         lines_(pointers_) {}
@@ -68,7 +85,38 @@ class AllPrograms final : public FileReading {
   LineSplitter lines_;
 };
 
+class OneProgram final : public FileReading {
+ public:
+  explicit OneProgram(Program program)
+      : program_(program),
+        reading_(makeReading(program)),
+        pointer_{reading_.get()},
+        lines_(pointer_) {}
+
+  void push(std::span<const char> bytes) override { lines_.push(bytes); }
+  void finish() override { lines_.finish(); }
+
+  const Outcome& outcome(Program program) const override {
+    static const Outcome none;
+    return program == program_ ? reading_->outcome() : none;
+  }
+
+ private:
+  Program program_;
+  std::unique_ptr<ProgramReading> reading_;
+  std::array<ProgramReading*, 1> pointer_;
+  LineSplitter lines_;
+};
+
 }  // namespace
+
+std::unique_ptr<FileReading> makeFileReadingOf(Program program) {
+  try {
+    return std::make_unique<OneProgram>(program);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 std::unique_ptr<FileReading> makeFileReading() {
   try {

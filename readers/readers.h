@@ -85,5 +85,8 @@ class FileReading {
 
 // Null when its memory cannot be had.
 std::unique_ptr<FileReading> makeFileReading();
+// The reading by one program alone, where the others' counts are not
+// wanted: their outcomes stay empty.
+std::unique_ptr<FileReading> makeFileReadingOf(Program program);
 
 }  // namespace dravnik::readers

@@ -31,14 +31,34 @@
   }
   Picking.listen(updateShortenButton);
 
-  // What the run tells of each file goes to that file's result.
-  const listener = {
-    progress: (fraction) => { progressBar.value = fraction; },
-    result: (job, message) => Results.show(job.item, job.name, job.file.size, message),
-    failed: (job, text) => Results.showError(job.item, text),
-    cancelled: (job) => Results.showCancelled(job.item),
-    ended: endRun,
-  };
+  function setOptionBits(bits) {
+    optionBoxes.forEach((box) => { box.checked = (bits & Number(box.dataset.bit)) !== 0; });
+    maximal.checked = maximalParts.every((part) => part.checked);
+  }
+
+  // The files of the last run, each with its result's item.
+  let lastJobs = [];
+
+  // What a run tells of each file goes to that file's result.
+  function listenerFor(bits) {
+    return {
+      progress: (fraction) => { progressBar.value = fraction; },
+      result: (job, message) => Results.show(job.item, job.name, job.file.size, message, bits),
+      suggested: (job, message) => Programs.showSuggestion(job.item, message, (suggested) => shortenAgain(job, suggested)),
+      failed: (job, text) => Results.showError(job.item, text),
+      cancelled: (job) => Results.showCancelled(job.item),
+      ended: endRun,
+    };
+  }
+
+  function startWork(work) {
+    progressBar.value = 0;
+    progressTimer = setTimeout(() => { progressBox.hidden = false; }, PROGRESS_DELAY_MS);
+    shortenButton.disabled = true;
+    cancelButton.disabled = false;
+    const bits = optionBits();
+    Run.start(work, bits, Programs.chosen(), listenerFor(bits));
+  }
 
   function startRun() {
     const picked = Picking.entries();
@@ -46,15 +66,36 @@
     Results.clear();
     Zip.offer([]);
     const jobs = picked.map((entry) => ({...entry, item: Results.add(entry.name)}));
+    lastJobs = jobs;
     jobs.filter((job) => job.unreadable).forEach((job) => Results.showUnreadable(job.item, job.name));
     const work = jobs.filter((job) => !job.unreadable);
-    if (work.length === 0) return;
-    progressBar.value = 0;
-    progressTimer = setTimeout(() => { progressBox.hidden = false; }, PROGRESS_DELAY_MS);
-    shortenButton.disabled = true;
-    cancelButton.disabled = false;
-    Run.start(work, optionBits(), listener);
+    if (work.length > 0) startWork(work);
   }
+
+  // The suggestion's button: the file once more, in its place, with the
+  // options proposed, which the boxes then show.
+  function shortenAgain(job, bits) {
+    if (Run.active()) return;
+    setOptionBits(bits);
+    Zip.offer([]);
+    Results.reset(job.item);
+    startWork([{name: job.name, file: job.file, item: job.item}]);
+  }
+
+  // A program chosen anew orders each result's lines for it and asks for its
+  // suggestions.
+  Programs.listen(() => {
+    if (Run.active()) return;
+    Programs.reorder(Results.items());
+    const reader = Programs.chosen();
+    const shortened = lastJobs.filter((job) => job.item.readers);
+    if (reader === null || shortened.length === 0) return;
+    const jobs = shortened.map((job) => ({
+      ...job, loaded: job.item.readers.programs.find(({id}) => id === reader).loaded[0],
+    }));
+    shortenButton.disabled = true;
+    Run.suggest(jobs, reader, {...listenerFor(0), failed: () => {}, cancelled: () => {}, ended: endRun});
+  });
 
   function endRun() {
     clearTimeout(progressTimer);

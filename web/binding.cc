@@ -1,7 +1,8 @@
 // The page's entry into the core, in its push form: the worker reads the file
 // as the browser delivers it, writes each block straight into the core's
-// reading buffer and pushes it; the core hands every output block back.
-// Nothing here knows a record rule.
+// reading buffer and pushes it; the core hands every output block back, or
+// in a trial counts it and lets one program read it. Nothing here knows a
+// record rule.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <span>
 
 #include "filter/filter.h"
+#include "readers/readers.h"
+#include "web/readings.h"
 
 // Provided by the worker script (web/host_library.js).
 extern "C" {
@@ -32,8 +35,34 @@ class HostDownload final : public ByteSink {
  public:
   bool write(std::span<const char> bytes) override {
     previewAfter.push(bytes);
+    readBytes(1, bytes);
     return dravnikHostWrite(bytes.data(), bytes.size()) != 0;
   }
+};
+
+// A trial run, for the page's search of the smallest output a program still
+// reads whole: its output is only counted and read by that program.
+class TrialOutput final : public ByteSink {
+ public:
+  bool start(readers::Program program) {
+    bytes_ = 0;
+    reading_ = readers::makeFileReadingOf(program);
+    return reading_ != nullptr;
+  }
+
+  bool write(std::span<const char> bytes) override {
+    bytes_ += bytes.size();
+    reading_->push(bytes);
+    return true;
+  }
+
+  void finish() { reading_->finish(); }
+  std::uint64_t bytes() const { return bytes_; }
+  std::uint64_t loaded(readers::Program program) const { return reading_->outcome(program).loaded; }
+
+ private:
+  std::uint64_t bytes_ = 0;
+  std::unique_ptr<readers::FileReading> reading_;
 };
 
 // Bits of the options word: the data-bit values of the checkboxes in
@@ -56,8 +85,11 @@ RunOptions optionsFromBits(unsigned bits) {
   };
 }
 
-// One file is shortened at a time.
+// One file is shortened at a time, for its download or in a trial.
 HostDownload download;
+TrialOutput trialOutput;
+readers::Program trialProgram = readers::Program::gpsbabel;
+bool inTrial = false;
 std::unique_ptr<Shortener> shortener;
 std::span<char> room;
 FilterResult lastResult;
@@ -78,8 +110,12 @@ int statusCode(FilterStatus status) {
 int ended(const FilterResult& result) {
   lastResult = result;
   shortener.reset();
-  previewBefore.finish();
-  previewAfter.finish();
+  if (inTrial) {
+    trialOutput.finish();
+  } else {
+    previewBefore.finish();
+    previewAfter.finish();
+  }
   return statusCode(result.status);
 }
 
@@ -99,10 +135,33 @@ extern "C" {
 // counts as a read failure.
 EMSCRIPTEN_KEEPALIVE int dravnikStart(unsigned optionBits) {
   using namespace dravnik::web;
+  inTrial = false;
   shortener = dravnik::makeShortener(download, optionsFromBits(optionBits));
   previewBefore = {};
   previewAfter = {};
   return shortener ? 1 : 0;
+}
+
+// Starts a trial of the options on a file, pushed as for dravnikStart, whose
+// output program alone reads; 0 when the memory for it cannot be had.
+EMSCRIPTEN_KEEPALIVE int dravnikStartTrial(unsigned optionBits, int program) {
+  using namespace dravnik::web;
+  if (program < 0 || static_cast<std::size_t>(program) >= dravnik::readers::kPrograms) return 0;
+  inTrial = true;
+  trialProgram = static_cast<dravnik::readers::Program>(program);
+  if (!trialOutput.start(trialProgram)) return 0;
+  shortener = dravnik::makeShortener(trialOutput, optionsFromBits(optionBits));
+  return shortener ? 1 : 0;
+}
+
+// The last trial's output: its size, and the waypoints its program loads.
+EMSCRIPTEN_KEEPALIVE double dravnikTrialBytes() {
+  return static_cast<double>(dravnik::web::trialOutput.bytes());
+}
+
+EMSCRIPTEN_KEEPALIVE double dravnikTrialLoaded() {
+  using namespace dravnik::web;
+  return static_cast<double>(trialOutput.loaded(trialProgram));
 }
 
 // Where the next bytes of the file go, or 0 when no more are wanted (then
@@ -118,7 +177,10 @@ EMSCRIPTEN_KEEPALIVE std::size_t dravnikInputRoomSize() { return dravnik::web::r
 // count bytes were written to the room; 1 while more input is wanted.
 EMSCRIPTEN_KEEPALIVE int dravnikPush(std::size_t count) {
   using namespace dravnik::web;
-  previewBefore.push(room.first(count));
+  if (!inTrial) {
+    previewBefore.push(room.first(count));
+    readBytes(0, room.first(count));
+  }
   return shortener->push(count) ? 1 : 0;
 }
 

@@ -2,7 +2,7 @@
 """Makes the page into one HTML file that works opened straight from the disk:
 the style sheet, the icon, the ZIP library and the page's scripts inline, and
 the worker's script (the two cores, with SIMD and without, their WebAssembly
-embedded, then the reading and worker.js) in a script block that the page
+embedded, then the reading, the counting and worker.js) in a script block that the page
 starts its worker from. It has no manifest and no service worker: neither
 works from the disk.
 
@@ -59,7 +59,8 @@ def main() -> None:
     # The worker's script stands before the page's first script, which may
     # start the worker as it runs.
     worker = "\n".join(script.read_text(encoding="utf-8")
-                       for script in (core, portable_core, site / "reading.js", site / "worker.js"))
+                       for script in (core, portable_core, site / "reading.js", site / "counting.js",
+                                      site / "worker.js"))
     first = page.index("<script>")
     page = (page[:first] + inline_block("script", worker, ' type="text/plain" id="worker-source"')
             + "\n" + page[first:])

@@ -4,8 +4,9 @@
 const Results = (() => {
   const list = document.getElementById('results');
   let downloadUrls = [];
-  // Each shortened file of the run, {name, blob}, for the ZIP of them all.
-  let shortened = [];
+  // Each shortened file of the run by its item, {name, blob}, for the ZIP of
+  // them all, in the order picked.
+  let shortened = new Map();
 
   function line(className, text) {
     const element = document.createElement('p');
@@ -18,7 +19,15 @@ const Results = (() => {
     downloadUrls.forEach((url) => URL.revokeObjectURL(url));
     downloadUrls = [];
     list.replaceChildren();
-    shortened = [];
+    shortened = new Map();
+  }
+
+  // Empties an item for its file to be shortened once more.
+  function reset(item) {
+    shortened.delete(item);
+    item.replaceChildren(item.querySelector('.name'));
+    for (const name of Object.keys(item.dataset)) delete item.dataset[name];
+    delete item.readers;
   }
 
   // A URL for the blob, given back when the results are cleared.
@@ -50,25 +59,6 @@ const Results = (() => {
     item.dataset.state = 'cancelled';
   }
 
-  // The file's bytes as text: the 8-bit code page of these files shows the
-  // degree sign.
-  const codePage = new TextDecoder('windows-1252');
-  // Bytes that would show as nothing, or as a space where the file has
-  // none: the control bytes, the five bytes the code page leaves undefined,
-  // the no-break space and the soft hyphen. Each shows as its value: ⟨00⟩.
-  const INVISIBLE = /[\u0000-\u001f\u007f\u0081\u008d\u008f\u0090\u009d\u00a0\u00ad]/g;
-  const visible = (text) => text.replace(INVISIBLE,
-      (c) => `⟨${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}⟩`);
-  // A record's bytes as the worker shows them, {bytes, cut, spacesLeftOut}:
-  // "…" where cut, and the count of the spaces left out after its letter.
-  function shownText({bytes, cut, spacesLeftOut = 0}) {
-    const text = spacesLeftOut > 0 ?
-      `${visible(codePage.decode(bytes.subarray(0, 1)))}⟨${Words.count(spacesLeftOut)} Leerzeichen⟩${
-        visible(codePage.decode(bytes.subarray(1)))}` :
-      visible(codePage.decode(bytes));
-    return text + (cut ? '…' : '');
-  }
-
   // Why the rewriting stopped, true of the record shown: a datum "WGS" that
   // ends its line fails for its line end, shown as ⏎.
   function stopReason(stop) {
@@ -82,7 +72,7 @@ const Results = (() => {
     const element = line('explanation stop',
         `Ab Zeile ${Words.count(stop.line)} nicht umgeschrieben: ${stopReason(stop)} (`);
     const record = document.createElement('code');
-    record.textContent = shownText(stop.record) + (stop.failedByLineEnd ? '⏎' : '');
+    record.textContent = Words.shown(stop.record) + (stop.failedByLineEnd ? '⏎' : '');
     element.append(record, ').');
     return element;
   }
@@ -114,7 +104,7 @@ const Results = (() => {
     const pairs = Math.min(before.length, after.length);
     const records = [];
     for (let index = 0; index < pairs; ++index) {
-      records.push(`vorher:  ${shownText(before[index])}\nnachher: ${shownText(after[index])}`);
+      records.push(`vorher:  ${Words.shown(before[index])}\nnachher: ${Words.shown(after[index])}`);
     }
     const box = document.createElement('pre');
     box.textContent = pairs > 0 ? records.join('\n\n') : 'Am Anfang der Datei steht kein Wegpunkt.';
@@ -125,7 +115,7 @@ const Results = (() => {
     return details;
   }
 
-  function showCompleted(item, name, inputBytes, result) {
+  function showCompleted(item, name, inputBytes, result, bits) {
     const link = document.createElement('a');
     link.href = urlOf(result.blob);
     link.download = Words.shortenedName(name);
@@ -138,19 +128,21 @@ const Results = (() => {
       link,
       previewBox(result.preview),
     );
+    if (result.programs) Programs.show(item, result.programs, bits);
     item.dataset.state = 'completed';
-    shortened.push({name: link.download, blob: result.blob});
+    shortened.set(item, {name: link.download, blob: result.blob});
   }
 
-  // The worker's word on one file (see worker.js).
-  function show(item, name, inputBytes, result) {
+  // The worker's word on one file (see worker.js), shortened with the
+  // options' bits.
+  function show(item, name, inputBytes, result, bits) {
     item.dataset.wasmMemory = result.wasmMemoryBytes;
     item.dataset.core = result.core;
     if (result.reading) item.dataset.reading = result.reading;
     item.dataset.build = result.build;
     if (result.times) item.dataset.times = JSON.stringify(result.times);
     if (result.status === 'completed') {
-      showCompleted(item, name, inputBytes, result);
+      showCompleted(item, name, inputBytes, result, bits);
     } else if (result.status === 'readFailed') {
       showUnreadable(item, name);
     } else {
@@ -159,7 +151,8 @@ const Results = (() => {
   }
 
   return {
-    clear, add, show, showError, showUnreadable, showCancelled, urlOf,
-    shortened: () => shortened,
+    clear, add, reset, show, showError, showUnreadable, showCancelled, urlOf,
+    items: () => [...list.children],
+    shortened: () => [...list.children].filter((item) => shortened.has(item)).map((item) => shortened.get(item)),
   };
 })();

@@ -48,14 +48,33 @@ const Run = (() => {
     return created;
   }
 
-  // listener: {progress(fraction), result(job, message), failed(job, text),
-  // cancelled(job), ended()}.
-  function start(jobs, options, listener) {
+  // listener: {progress(fraction), result(job, message), suggested(job,
+  // message), failed(job, text), cancelled(job), ended()}. reader: the id of
+  // the user's own program, or null.
+  function start(jobs, options, reader, listener) {
     run = {
+      kind: 'run',
       jobs: jobs.map((job) => ({...job, finished: false})),
       sent: [],
       options,
+      reader,
       total: jobs.reduce((sum, job) => sum + job.file.size, 0),
+      listener,
+      silenceTimer: 0,
+    };
+    sendOpenJobs();
+  }
+
+  // The suggestions alone for files shortened before, for a program chosen
+  // since: each job carries loaded, the waypoints the program loads from
+  // its file.
+  function suggest(jobs, reader, listener) {
+    run = {
+      kind: 'suggest',
+      jobs: jobs.map((job) => ({...job, finished: false})),
+      sent: [],
+      reader,
+      total: 0,
       listener,
       silenceTimer: 0,
     };
@@ -71,7 +90,13 @@ const Run = (() => {
     }
     if (worker === null) worker = createWorker();
     watchWorker();
-    worker.postMessage({type: 'run', files: run.sent.map((job) => job.file), options: run.options});
+    worker.postMessage({
+      type: run.kind,
+      files: run.sent.map((job) => job.file),
+      options: run.options,
+      reader: run.reader,
+      loaded: run.sent.map((job) => job.loaded),
+    });
   }
 
   function watchWorker() {
@@ -106,6 +131,11 @@ const Run = (() => {
       const job = run.sent[message.index];
       job.finished = true;
       run.listener.result(job, message);
+    } else if (message.type === 'suggested') {
+      // After its result in a run; in place of it where only suggested.
+      const job = run.sent[message.index];
+      job.finished = true;
+      run.listener.suggested(job, message);
     } else if (message.type === 'failed') {
       fail(run.sent[message.index], INTERNAL_ERROR);
       restartWorker();
@@ -185,5 +215,5 @@ const Run = (() => {
   // The core loads while the user picks files.
   worker = createWorker();
 
-  return {start, cancel, active: () => run !== null};
+  return {start, suggest, cancel, active: () => run !== null};
 })();

@@ -5,9 +5,12 @@
 // sources), which hands its output blocks to hostWrite: neither the file nor
 // its output ever lies whole in WebAssembly memory.
 //
-// Messages in: {type: 'run', files: [File], options: bits}. Messages out,
-// per file: {type: 'progress', index, done} and {type: 'done', index, ...};
-// at the end {type: 'finished', memoryGrew}. In place of the end:
+// Messages in: {type: 'run', files: [File], options: bits, reader}, where
+// reader is the id of the user's own program or null, and {type: 'suggest',
+// files, reader, loaded: [waypoints the program loads from each file]}.
+// Messages out, per file: {type: 'progress', index, done}, {type: 'done',
+// index, ...} and, where a program is chosen, {type: 'suggested', index,
+// suggestion}; at the end {type: 'finished', memoryGrew}. In place of the end:
 // {type: 'failed', index} when shortening that file threw, {type:
 // 'unavailable'} when the core could not be loaded, or {type: 'outdated'}
 // when the page is of another build. Where this worker cannot read a file
@@ -36,7 +39,8 @@ const CORE = SIMD ? 'simd' : 'ohne-simd';
 // the reading and both cores in this script already.
 const BUILD_QUERY = `?build=${BUILD}`;
 if (typeof createDravnik === 'undefined' && !OUTDATED) {
-  importScripts(`reading.js${BUILD_QUERY}`, (SIMD ? 'dravnik.js' : 'dravnik-portable.js') + BUILD_QUERY);
+  importScripts(`reading.js${BUILD_QUERY}`, `counting.js${BUILD_QUERY}`,
+      (SIMD ? 'dravnik.js' : 'dravnik-portable.js') + BUILD_QUERY);
 }
 const createCore = OUTDATED ? null : SIMD ? createDravnik : createDravnikPortable;
 
@@ -95,7 +99,8 @@ async function openBlocks(file, index) {
 
 // Shortens the file's bytes as they come; the core's status code. A block
 // that cannot be read fails the file's reading; any other throw is the
-// page's own failure and goes to the caller.
+// page's own failure and goes to the caller. The programs' counting reads
+// the whole file, also where the end mark 0x1A ended the core's input.
 async function shortenStream(file, index, job) {
   let blocks;
   try {
@@ -104,42 +109,53 @@ async function shortenStream(file, index, job) {
     return module._dravnikFailRead();
   }
   job.reading = blocks.way;
+  let ended = null;  // the core's status once it wants no more input
   for (;;) {
     let block;
     const waited = performance.now();
     try {
       block = await blocks.next();
     } catch (error) {
-      return module._dravnikFailRead();
+      if (ended === null) return module._dravnikFailRead();
+      job.counted = false;
+      return ended;
     }
     job.times.reading += performance.now() - waited;
-    if (block === null) return module._dravnikFinish();
-    const pushed = performance.now();
-    const wanted = push(block);
-    job.times.core += performance.now() - pushed;
+    if (block === null) return ended ?? module._dravnikFinish();
+    job.kept?.push(block.slice());
+    if (ended === null) {
+      const pushed = performance.now();
+      const taken = push(block);
+      job.times.core += performance.now() - pushed;
+      if (taken < block.length) {
+        ended = module._dravnikFinish();
+        if (ended !== 0 || !job.counted) {
+          blocks.cancel();
+          return ended;
+        }
+        Counting.readRest(module, block.subarray(taken));
+      }
+    } else {
+      Counting.readRest(module, block);
+    }
     job.done += block.length;
     reportProgress(job);
     blocks.release(block);
-    if (!wanted) {
-      // The end mark 0x1A ended the input, or the run failed.
-      blocks.cancel();
-      return module._dravnikFinish();
-    }
   }
 }
 
 // Writes the bytes into the core's reading buffer and pushes them, a room at
-// a time; false once the core wants no more.
+// a time; how many the core took, fewer than all once it wants no more.
 function push(bytes) {
   for (let at = 0; at < bytes.length;) {
     const room = module._dravnikInputRoom() >>> 0;
-    if (room === 0) return false;
+    if (room === 0) return at;
     const count = Math.min(module._dravnikInputRoomSize() >>> 0, bytes.length - at);
     module.HEAPU8.set(bytes.subarray(at, at + count), room);
     at += count;
-    if (!module._dravnikPush(count)) return false;
+    if (!module._dravnikPush(count)) return at;
   }
-  return true;
+  return bytes.length;
 }
 
 function hostWrite(bytes, size) {
@@ -209,10 +225,11 @@ function previewRecords(output) {
   });
 }
 
-async function shorten(file, index, options) {
+async function shorten(file, index, options, reader) {
+  const trying = reader !== null && file.size <= Counting.TRIAL_MAX_BYTES;
   const job = {
     index, done: 0, blobs: [], partAt: 0, lastReport: performance.now(),
-    times: {reading: 0, core: 0, download: 0},
+    times: {reading: 0, core: 0, download: 0}, counted: Counting.start(module), kept: trying ? [] : null,
   };
   current = job;
   // A core that cannot have the memory for its buffers cannot read the file.
@@ -235,10 +252,50 @@ async function shorten(file, index, options) {
     job.times.download = performance.now() - started;
     Object.assign(message, report());
     message.preview = {before: previewRecords(0), after: previewRecords(1)};
+    if (job.counted) message.programs = Counting.outcomes(module);
   }
   message.times = job.times;
   current = null;
   postMessage(message);
+  if (reader !== null && message.programs) suggest(index, job.kept, reader, message.programs);
+}
+
+// The smallest output of the file that the user's own program still reads
+// whole, from the file's blocks kept while it was read: {options, bytes},
+// or {tried: false} for a file too large to try.
+function suggest(index, blocks, reader, programs) {
+  const program = Counting.indexOf(module, reader);
+  if (program < 0) return;
+  let suggestion = {tried: false};
+  if (blocks !== null) {
+    suggestion = Counting.smallestReadWhole(module, blocks, program, programs[program].loaded[0], push);
+    if (suggestion === null) return;
+    suggestion.tried = true;
+  }
+  postMessage({type: 'suggested', index, reader, suggestion});
+}
+
+// The suggestions alone, for a program chosen after the files were
+// shortened: each file is read once more.
+async function suggestFor(file, index, reader, loaded) {
+  if (file.size > Counting.TRIAL_MAX_BYTES) {
+    postMessage({type: 'suggested', index, reader, suggestion: {tried: false}});
+    return;
+  }
+  const kept = [];
+  let blocks;
+  try {
+    blocks = await openBlocks(file, index);
+    for (let block = await blocks.next(); block !== null; block = await blocks.next()) {
+      kept.push(block.slice());
+      blocks.release(block);
+    }
+  } catch (error) {
+    return;
+  }
+  const program = Counting.indexOf(module, reader);
+  const suggestion = program < 0 ? null : Counting.smallestReadWhole(module, kept, program, loaded, push);
+  if (suggestion !== null) postMessage({type: 'suggested', index, reader, suggestion: {...suggestion, tried: true}});
 }
 
 let module = null;
@@ -254,7 +311,7 @@ ready.catch(() => {});
 // page replaces this worker, to give the memory back. A throw out of the core
 // unwinds nothing in its memory, so this worker takes no further file after
 // one: the page gives the rest to a fresh worker.
-async function shortenAll(files, options) {
+async function shortenAll(message) {
   if (OUTDATED) {
     postMessage({type: 'outdated'});
     return;
@@ -265,9 +322,13 @@ async function shortenAll(files, options) {
     postMessage({type: 'unavailable'});
     return;
   }
-  for (const [index, file] of files.entries()) {
+  for (const [index, file] of message.files.entries()) {
     try {
-      await shorten(file, index, options);
+      if (message.type === 'suggest') {
+        await suggestFor(file, index, message.reader, message.loaded[index]);
+      } else {
+        await shorten(file, index, message.options, message.reader);
+      }
     } catch (error) {
       postMessage({type: 'failed', index});
       return;
@@ -279,5 +340,5 @@ async function shortenAll(files, options) {
 onmessage = (event) => {
   const message = event.data;
   if (message.type === 'block') onPageBlock(message);
-  else shortenAll(message.files, message.options);
+  else shortenAll(message);
 };
