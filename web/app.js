@@ -57,6 +57,7 @@
     shortenButton.disabled = true;
     cancelButton.disabled = false;
     const bits = optionBits();
+    resultsList.setAttribute('aria-busy', 'true');
     Run.start(work, bits, Programs.chosen(), listenerFor(bits));
   }
 
@@ -94,10 +95,15 @@
       ...job, loaded: job.item.readers.programs.find(({id}) => id === reader).loaded[0],
     }));
     shortenButton.disabled = true;
+    resultsList.setAttribute('aria-busy', 'true');
     Run.suggest(jobs, reader, {...listenerFor(0), failed: () => {}, cancelled: () => {}, ended: endRun});
   });
 
+  // The results are busy while a run or a search for suggestions goes on.
+  const resultsList = byId('results');
+
   function endRun() {
+    resultsList.setAttribute('aria-busy', 'false');
     clearTimeout(progressTimer);
     progressBox.hidden = true;
     cancelButton.disabled = true;

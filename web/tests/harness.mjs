@@ -18,6 +18,8 @@ export const REPO = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', 
 export const SITE = process.env.DRAVNIK_SITE || join(REPO, 'build-web', 'site');
 export const NATIVE = process.env.DRAVNIK_NATIVE || join(REPO, 'build', 'dravnik');
 export const SAMPLE = join(REPO, 'examples', 'sample.wpt');
+// What the five programs load from a file, as the native build counts it.
+export const READERS_COUNT = process.env.DRAVNIK_READERS_COUNT || join(REPO, 'build', 'tests', 'dravnik_readers_count');
 // The page once more with a small maximum of WebAssembly memory, so that a
 // line of 100 MB does not fit it.
 export const SMALL_MEMORY_BYTES = 64 * 1024 * 1024;
@@ -236,6 +238,15 @@ export function runNative(options, input) {
   } finally {
     rmSync(folder, {recursive: true, force: true});
   }
+}
+
+// What each program loads from each file, as the native build counts it:
+// [{gpsbabel: loaded, ...}] in the files' order.
+export function readersCount(files) {
+  const result = spawnSync(READERS_COUNT, files, {encoding: 'utf8', maxBuffer: 1 << 24});
+  if (result.status !== 0) throw new Error(`${READERS_COUNT}: ${result.stderr}`);
+  return result.stdout.trim().split('\n').map((line) => Object.fromEntries(
+      Object.entries(JSON.parse(line)).map(([id, [loaded]]) => [id, loaded])));
 }
 
 // The console's closing line, "Datei auf N% komprimiert", without its line ends.
