@@ -4,10 +4,10 @@
 // XCSoar picks the reader by the file's first 4096 bytes: the file must begin
 // with "G  WGS 84", or with a line "B ..." and "G  WGS 84" right after it.
 // It then hands every line to the reader, which skips the lines it cannot
-// parse and never refuses the file for them. Three things end the reading
-// early and keep the waypoints read so far: a line of 512 KiB or more (the
-// line buffer cannot grow further), and a name or description that its
-// string converter will not take. One thing loses them all: a waypoint whose
+// parse and never refuses the file for them. Two things end the reading early
+// and keep the waypoints read so far: a line of 512 KiB or more (the line
+// buffer cannot grow further), and a name or description that its string
+// converter will not take. One thing loses them all: a waypoint whose
 // location is not a number hangs XCSoar in Angle::AsDelta().
 //
 // Lines reach the reader as C strings: one CR before the LF is cut, and a NUL
@@ -62,7 +62,7 @@ constexpr std::array<Rule, kXcsoarRuleCount> kRules = {{
      "-c", "", XCSOAR_AT "src/io/StringConverter.cpp:110"},
     {"es braucht in jedem Namen und jeder Beschreibung ein ASCII-Zeichen, sobald ein Feld kein "
      "UTF-8 war; an einem Feld nur aus Sonderzeichen endet das Lesen",
-     "-c", "", XCSOAR_AT "src/util/UTF8.cpp:374"},
+     "", "", XCSOAR_AT "src/util/UTF8.cpp:374"},
     {"es braucht Zeilen unter 512 KiB; an einer längeren endet das Lesen", "", "",
      XCSOAR_AT "src/io/BufferedReader.cxx:21"},
 }};
