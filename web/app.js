@@ -39,12 +39,32 @@
   // The files of the last run, each with its result's item.
   let lastJobs = [];
 
-  // What a run tells of each file goes to that file's result.
+  // What the counting tells of a shortened file goes to its result, while
+  // the result is still the one counted: a file shortened again is counted
+  // again.
+  function countsFor(job, bits) {
+    const counted = Symbol('count');
+    job.item.counted = counted;
+    const current = () => job.item.counted === counted;
+    return {
+      counted: (programs) => current() && Programs.show(job.item, programs, bits),
+      suggested: (message) => current() &&
+          Programs.showSuggestion(job.item, message, (suggested) => shortenAgain(job, suggested)),
+      uncounted: () => current() && Programs.uncounted(job.item),
+    };
+  }
+
+  // What a run tells of each file goes to that file's result; a shortened
+  // file is then counted.
   function listenerFor(bits) {
     return {
       progress: (fraction) => { progressBar.value = fraction; },
-      result: (job, message) => Results.show(job.item, job.name, job.file.size, message, bits),
-      suggested: (job, message) => Programs.showSuggestion(job.item, message, (suggested) => shortenAgain(job, suggested)),
+      result: (job, message) => {
+        Results.show(job.item, job.name, job.file.size, message);
+        if (message.status !== 'completed') return;
+        Programs.pending(job.item);
+        Counts.count(job.file, message.blob, Programs.chosen(), countsFor(job, bits));
+      },
       failed: (job, text) => Results.showError(job.item, text),
       cancelled: (job) => Results.showCancelled(job.item),
       ended: endRun,
@@ -57,14 +77,14 @@
     shortenButton.disabled = true;
     cancelButton.disabled = false;
     const bits = optionBits();
-    resultsList.setAttribute('aria-busy', 'true');
-    Run.start(work, bits, Programs.chosen(), listenerFor(bits));
+    Run.start(work, bits, listenerFor(bits));
   }
 
   function startRun() {
     const picked = Picking.entries();
     if (Run.active() || picked.length === 0) return;
     Results.clear();
+    Counts.clear();
     Zip.offer([]);
     const jobs = picked.map((entry) => ({...entry, item: Results.add(entry.name)}));
     lastJobs = jobs;
@@ -86,24 +106,16 @@
   // A program chosen anew orders each result's lines for it and asks for its
   // suggestions.
   Programs.listen(() => {
-    if (Run.active()) return;
     Programs.reorder(Results.items());
     const reader = Programs.chosen();
-    const shortened = lastJobs.filter((job) => job.item.readers);
-    if (reader === null || shortened.length === 0) return;
-    const jobs = shortened.map((job) => ({
-      ...job, loaded: job.item.readers.programs.find(({id}) => id === reader).loaded[0],
-    }));
-    shortenButton.disabled = true;
-    resultsList.setAttribute('aria-busy', 'true');
-    Run.suggest(jobs, reader, {...listenerFor(0), failed: () => {}, cancelled: () => {}, ended: endRun});
+    if (reader === null) return;
+    for (const job of lastJobs.filter(({item}) => item.readers)) {
+      const loaded = job.item.readers.programs.find(({id}) => id === reader).loaded[0];
+      Counts.suggest(job.file, reader, loaded, countsFor(job, job.item.readers.bits));
+    }
   });
 
-  // The results are busy while a run or a search for suggestions goes on.
-  const resultsList = byId('results');
-
   function endRun() {
-    resultsList.setAttribute('aria-busy', 'false');
     clearTimeout(progressTimer);
     progressBox.hidden = true;
     cancelButton.disabled = true;

@@ -14,7 +14,6 @@
 
 #include "filter/filter.h"
 #include "readers/readers.h"
-#include "web/readings.h"
 
 // Provided by the worker script (web/host_library.js).
 extern "C" {
@@ -35,7 +34,6 @@ class HostDownload final : public ByteSink {
  public:
   bool write(std::span<const char> bytes) override {
     previewAfter.push(bytes);
-    readBytes(1, bytes);
     return dravnikHostWrite(bytes.data(), bytes.size()) != 0;
   }
 };
@@ -177,10 +175,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t dravnikInputRoomSize() { return dravnik::web::r
 // count bytes were written to the room; 1 while more input is wanted.
 EMSCRIPTEN_KEEPALIVE int dravnikPush(std::size_t count) {
   using namespace dravnik::web;
-  if (!inTrial) {
-    previewBefore.push(room.first(count));
-    readBytes(0, room.first(count));
-  }
+  if (!inTrial) previewBefore.push(room.first(count));
   return shortener->push(count) ? 1 : 0;
 }
 

@@ -110,19 +110,34 @@ const Programs = (() => {
     return elements;
   }
 
-  // The readers' box of a result, kept on the item so that a new choice of
-  // program can order it anew.
-  function show(item, programs, bits) {
-    item.dataset.readers = JSON.stringify(Object.fromEntries(programs.map((program) => [program.id, program.loaded])));
-    item.readers = {programs, bits};
+  // The programs' box of a result, before its download: a pilot reads what
+  // a program makes of it first.
+  function place(item, elements, state) {
     const box = document.createElement('div');
     box.className = 'programs';
-    box.append(...lines(programs, bits, chosen()));
+    box.append(...elements);
     item.querySelector('.programs')?.remove();
-    // Before the download: a pilot reads what a program makes of it first.
+    item.dataset.counting = state;
     const link = item.querySelector('a');
     if (link) link.before(box);
     else item.append(box);
+  }
+
+  // While the programs' counts are not there yet.
+  function pending(item) {
+    place(item, [paragraph('program', 'Welche Programme die Datei lesen, wird ermittelt …')], 'pending');
+  }
+
+  function uncounted(item) {
+    place(item, [paragraph('program', 'Welche Programme die Datei lesen, konnte nicht ermittelt werden.')], 'failed');
+  }
+
+  // The counts of a result shortened with the options' bits, kept on the
+  // item so that a new choice of program can order them anew.
+  function show(item, programs, bits) {
+    item.dataset.readers = JSON.stringify(Object.fromEntries(programs.map((program) => [program.id, program.loaded])));
+    item.readers = {programs, bits};
+    place(item, lines(programs, bits, chosen()), 'done');
   }
 
   // The proposal for the user's own program: the options that give the
@@ -171,5 +186,8 @@ const Programs = (() => {
   recall();
   select.addEventListener('change', remember);
 
-  return {chosen, show, showSuggestion, reorder, optionsText, listen: (listener) => select.addEventListener('change', listener)};
+  return {
+    chosen, pending, uncounted, show, showSuggestion, reorder, optionsText,
+    listen: (listener) => select.addEventListener('change', listener),
+  };
 })();

@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "readers/readers.h"
-#include "web/readings.h"
 
 namespace dravnik::web {
 namespace {
@@ -74,11 +73,6 @@ std::string programsAsJson() {
 }
 
 }  // namespace
-
-void readBytes(int which, std::span<const char> bytes) {
-  if (which >= 0 && which <= 1 && readings[which]) readings[which]->push(bytes);
-}
-
 }  // namespace dravnik::web
 
 extern "C" {
@@ -90,9 +84,7 @@ EMSCRIPTEN_KEEPALIVE const char* dravnikPrograms() {
 }
 
 // Starts reading the picked file (which 0) or its output (1) anew; 0 when
-// the memory for it cannot be had. While the core shortens, it hands both
-// their bytes itself (binding.cc); the worker hands over the file's bytes
-// beyond the end mark, which the core never reads and the programs do.
+// the memory for it cannot be had.
 EMSCRIPTEN_KEEPALIVE int dravnikReadingStart(int which) {
   using namespace dravnik::web;
   if (which < 0 || which > 1) return 0;
@@ -106,7 +98,9 @@ EMSCRIPTEN_KEEPALIVE std::size_t dravnikReadingRoomSize() { return dravnik::web:
 // The first count bytes of the room are the next bytes of which.
 EMSCRIPTEN_KEEPALIVE void dravnikReadingPush(int which, std::size_t count) {
   using namespace dravnik::web;
-  readBytes(which, {room.data(), std::min(count, room.size())});
+  if (which >= 0 && which <= 1 && readings[which]) {
+    readings[which]->push({room.data(), std::min(count, room.size())});
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE void dravnikReadingFinish(int which) {

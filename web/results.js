@@ -115,7 +115,7 @@ const Results = (() => {
     return details;
   }
 
-  function showCompleted(item, name, inputBytes, result, bits) {
+  function showCompleted(item, name, inputBytes, result) {
     const link = document.createElement('a');
     link.href = urlOf(result.blob);
     link.download = Words.shortenedName(name);
@@ -128,21 +128,19 @@ const Results = (() => {
       link,
       previewBox(result.preview),
     );
-    if (result.programs) Programs.show(item, result.programs, bits);
     item.dataset.state = 'completed';
     shortened.set(item, {name: link.download, blob: result.blob});
   }
 
-  // The worker's word on one file (see worker.js), shortened with the
-  // options' bits.
-  function show(item, name, inputBytes, result, bits) {
+  // The worker's word on one file (see worker.js).
+  function show(item, name, inputBytes, result) {
     item.dataset.wasmMemory = result.wasmMemoryBytes;
     item.dataset.core = result.core;
     if (result.reading) item.dataset.reading = result.reading;
     item.dataset.build = result.build;
     if (result.times) item.dataset.times = JSON.stringify(result.times);
     if (result.status === 'completed') {
-      showCompleted(item, name, inputBytes, result, bits);
+      showCompleted(item, name, inputBytes, result);
     } else if (result.status === 'readFailed') {
       showUnreadable(item, name);
     } else {

@@ -4,14 +4,6 @@
 // cancelled or has grown its memory. The page's own messages for a failure
 // of this machinery are here; the program's messages come from the results.
 const Run = (() => {
-  // The build this page belongs to, written in by the build. The page asks
-  // for its worker by it, so that a page never runs the worker and core of
-  // another build: the service worker answers only for its own build, and
-  // the worker refuses to serve a page of another.
-  const BUILD = '@BUILD@';
-  // While it shortens, the worker reports at least every few hundred
-  // milliseconds; only waiting for one read of a file or growing the memory
-  // for a long line keeps it quiet longer, and not for this long.
   const WORKER_SILENCE_MS = 60_000;
   const INTERNAL_ERROR = 'Interner Fehler: die Datei wurde nicht gekürzt.';
   const CORE_UNAVAILABLE = 'Interner Fehler: das Programm konnte nicht geladen werden.';
@@ -23,21 +15,10 @@ const Run = (() => {
   // them from 0. Each job: {name, file, finished}.
   let run = null;
 
-  function newWorker() {
-    // "?ohne-simd" on the page's address gives its worker the core without
-    // WebAssembly SIMD, which browsers without SIMD get anyway.
-    const options = {name: new URLSearchParams(location.search).has('ohne-simd') ? 'ohne-simd' : ''};
-    // The single-file page carries the worker's script in itself.
-    const embedded = document.getElementById('worker-source');
-    if (!embedded) return new Worker(`worker.js?build=${BUILD}`, options);
-    const source = new Blob([embedded.textContent], {type: 'text/javascript'});
-    return new Worker(URL.createObjectURL(source), options);
-  }
-
   // A replaced worker may still have events underway: only the current one
   // is heard.
   function createWorker() {
-    const created = newWorker();
+    const created = Workers.create();
     created.onmessage = (event) => {
       if (created === worker) onWorkerMessage(event.data);
     };
@@ -48,33 +29,14 @@ const Run = (() => {
     return created;
   }
 
-  // listener: {progress(fraction), result(job, message), suggested(job,
-  // message), failed(job, text), cancelled(job), ended()}. reader: the id of
-  // the user's own program, or null.
-  function start(jobs, options, reader, listener) {
+  // listener: {progress(fraction), result(job, message), failed(job, text),
+  // cancelled(job), ended()}.
+  function start(jobs, options, listener) {
     run = {
-      kind: 'run',
       jobs: jobs.map((job) => ({...job, finished: false})),
       sent: [],
       options,
-      reader,
       total: jobs.reduce((sum, job) => sum + job.file.size, 0),
-      listener,
-      silenceTimer: 0,
-    };
-    sendOpenJobs();
-  }
-
-  // The suggestions alone for files shortened before, for a program chosen
-  // since: each job carries loaded, the waypoints the program loads from
-  // its file.
-  function suggest(jobs, reader, listener) {
-    run = {
-      kind: 'suggest',
-      jobs: jobs.map((job) => ({...job, finished: false})),
-      sent: [],
-      reader,
-      total: 0,
       listener,
       silenceTimer: 0,
     };
@@ -90,13 +52,7 @@ const Run = (() => {
     }
     if (worker === null) worker = createWorker();
     watchWorker();
-    worker.postMessage({
-      type: run.kind,
-      files: run.sent.map((job) => job.file),
-      options: run.options,
-      reader: run.reader,
-      loaded: run.sent.map((job) => job.loaded),
-    });
+    worker.postMessage({type: 'run', files: run.sent.map((job) => job.file), options: run.options});
   }
 
   function watchWorker() {
@@ -122,7 +78,8 @@ const Run = (() => {
     if (run === null) return;
     watchWorker();
     if (message.type === 'read') {
-      readForWorker(run.sent[message.index].file, message);
+      const asking = worker;
+      Workers.answerRead(asking, run.sent[message.index].file, message, () => asking === worker);
     } else if (message.type === 'progress') {
       const job = run.sent[message.index];
       const before = run.jobs.slice(0, run.jobs.indexOf(job)).reduce((sum, done) => sum + done.file.size, 0);
@@ -131,11 +88,6 @@ const Run = (() => {
       const job = run.sent[message.index];
       job.finished = true;
       run.listener.result(job, message);
-    } else if (message.type === 'suggested') {
-      // After its result in a run; in place of it where only suggested.
-      const job = run.sent[message.index];
-      job.finished = true;
-      run.listener.suggested(job, message);
     } else if (message.type === 'failed') {
       fail(run.sent[message.index], INTERNAL_ERROR);
       restartWorker();
@@ -149,21 +101,6 @@ const Run = (() => {
       if (message.memoryGrew) restartWorker();
       end();
     }
-  }
-
-  // The worker asks for a block of a file it cannot read itself, or for
-  // bytes as the file still holds them (end): through a Response, which
-  // brings no bytes that the file no longer has.
-  async function readForWorker(file, {at, length, end, id}) {
-    const asking = worker;
-    let bytes = null;
-    try {
-      const slice = file.slice(at, at + length);
-      bytes = await (end ? new Response(slice).arrayBuffer() : slice.arrayBuffer());
-    } catch (error) {
-      bytes = null;
-    }
-    if (asking === worker) asking.postMessage({type: 'block', id, bytes}, bytes ? [bytes] : []);
   }
 
   // The worker died, lost a message or stopped answering. The file it was
@@ -215,5 +152,5 @@ const Run = (() => {
   // The core loads while the user picks files.
   worker = createWorker();
 
-  return {start, suggest, cancel, active: () => run !== null};
+  return {start, cancel, active: () => run !== null};
 })();

@@ -5,19 +5,22 @@
 // sources), which hands its output blocks to hostWrite: neither the file nor
 // its output ever lies whole in WebAssembly memory.
 //
-// Messages in: {type: 'run', files: [File], options: bits, reader}, where
-// reader is the id of the user's own program or null, and {type: 'suggest',
-// files, reader, loaded: [waypoints the program loads from each file]}.
-// Messages out, per file: {type: 'progress', index, done}, {type: 'done',
-// index, ...} and, where a program is chosen, {type: 'suggested', index,
-// suggestion}; at the end {type: 'finished', memoryGrew}. In place of the end:
+// The same script also serves as the page's counting worker, which counts
+// what five programs load from each shortened file and its download
+// (counting.js), beside the shortening, so that the download waits for no
+// count.
+//
+// Messages in: {type: 'run', files: [File], options: bits}. Messages out,
+// per file: {type: 'progress', index, done} and {type: 'done', index, ...};
+// at the end {type: 'finished', memoryGrew}. In place of the end:
 // {type: 'failed', index} when shortening that file threw, {type:
 // 'unavailable'} when the core could not be loaded, or {type: 'outdated'}
-// when the page is of another build. Where this worker cannot read a file
-// handed to it, it asks the page for the file's blocks: {type: 'read', index,
-// at, length, end, id}, answered by {type: 'block', id, bytes} (an
-// ArrayBuffer, or none when the page could not read them either); end asks
-// for the bytes as the file still holds them, to see whether it has changed.
+// when the page is of another build. The counting worker's messages are in
+// counting.js. Where a worker cannot read a file handed to it, it asks the
+// page for the file's blocks: {type: 'read', index, at, length, end, id},
+// answered by {type: 'block', id, bytes} (an ArrayBuffer, or none when the
+// page could not read them either); end asks for the bytes as the file still
+// holds them, to see whether it has changed.
 
 // The build this worker belongs to, written in by the build; the page names
 // its own in the worker's address (?build=), the single-file page none.
@@ -65,9 +68,9 @@ let readsThroughPage = false;
 const asked = new Map();
 let lastAsked = 0;
 
-function askPage(index, at, length, end = false) {
+function askPage(index, what, at, length, end = false) {
   const id = ++lastAsked;
-  postMessage({type: 'read', index, at, length, end, id});
+  postMessage({type: 'read', index, what, at, length, end, id});
   return new Promise((resolve, reject) => asked.set(id, {resolve, reject}));
 }
 
@@ -78,9 +81,10 @@ function onPageBlock({id, bytes}) {
   else answer.reject(new Error('the page could not read the file'));
 }
 
-// The file's blocks, its first block read already: rejects when neither this
-// worker nor the page can read the file.
-async function openBlocks(file, index) {
+// The blocks of the file (what 'file') or of a download (what 'output'),
+// the first block read already: rejects when neither this worker nor the
+// page can read them.
+async function openBlocks(file, index, what = 'file') {
   if (!readsThroughPage) {
     let own = null;
     try {
@@ -90,8 +94,8 @@ async function openBlocks(file, index) {
       own?.cancel();
     }
   }
-  const fetched = FileBlocks.fetched('page', file.size, (at, length) => askPage(index, at, length),
-      (at) => askPage(index, at, 1, true));
+  const fetched = FileBlocks.fetched('page', file.size, (at, length) => askPage(index, what, at, length),
+      (at) => askPage(index, what, at, 1, true));
   const first = await fetched.next();
   readsThroughPage = true;
   return FileBlocks.withFirst(fetched, first);
@@ -99,8 +103,7 @@ async function openBlocks(file, index) {
 
 // Shortens the file's bytes as they come; the core's status code. A block
 // that cannot be read fails the file's reading; any other throw is the
-// page's own failure and goes to the caller. The programs' counting reads
-// the whole file, also where the end mark 0x1A ended the core's input.
+// page's own failure and goes to the caller.
 async function shortenStream(file, index, job) {
   let blocks;
   try {
@@ -109,38 +112,27 @@ async function shortenStream(file, index, job) {
     return module._dravnikFailRead();
   }
   job.reading = blocks.way;
-  let ended = null;  // the core's status once it wants no more input
   for (;;) {
     let block;
     const waited = performance.now();
     try {
       block = await blocks.next();
     } catch (error) {
-      if (ended === null) return module._dravnikFailRead();
-      job.counted = false;
-      return ended;
+      return module._dravnikFailRead();
     }
     job.times.reading += performance.now() - waited;
-    if (block === null) return ended ?? module._dravnikFinish();
-    job.kept?.push(block.slice());
-    if (ended === null) {
-      const pushed = performance.now();
-      const taken = push(block);
-      job.times.core += performance.now() - pushed;
-      if (taken < block.length) {
-        ended = module._dravnikFinish();
-        if (ended !== 0 || !job.counted) {
-          blocks.cancel();
-          return ended;
-        }
-        Counting.readRest(module, block.subarray(taken));
-      }
-    } else {
-      Counting.readRest(module, block);
-    }
+    if (block === null) return module._dravnikFinish();
+    const pushed = performance.now();
+    const taken = push(block);
+    job.times.core += performance.now() - pushed;
     job.done += block.length;
     reportProgress(job);
     blocks.release(block);
+    if (taken < block.length) {
+      // The end mark 0x1A ended the input, or the run failed.
+      blocks.cancel();
+      return module._dravnikFinish();
+    }
   }
 }
 
@@ -225,11 +217,10 @@ function previewRecords(output) {
   });
 }
 
-async function shorten(file, index, options, reader) {
-  const trying = reader !== null && file.size <= Counting.TRIAL_MAX_BYTES;
+async function shorten(file, index, options) {
   const job = {
     index, done: 0, blobs: [], partAt: 0, lastReport: performance.now(),
-    times: {reading: 0, core: 0, download: 0}, counted: Counting.start(module), kept: trying ? [] : null,
+    times: {reading: 0, core: 0, download: 0},
   };
   current = job;
   // A core that cannot have the memory for its buffers cannot read the file.
@@ -252,50 +243,10 @@ async function shorten(file, index, options, reader) {
     job.times.download = performance.now() - started;
     Object.assign(message, report());
     message.preview = {before: previewRecords(0), after: previewRecords(1)};
-    if (job.counted) message.programs = Counting.outcomes(module);
   }
   message.times = job.times;
   current = null;
   postMessage(message);
-  if (reader !== null && message.programs) suggest(index, job.kept, reader, message.programs);
-}
-
-// The smallest output of the file that the user's own program still reads
-// whole, from the file's blocks kept while it was read: {options, bytes},
-// or {tried: false} for a file too large to try.
-function suggest(index, blocks, reader, programs) {
-  const program = Counting.indexOf(module, reader);
-  if (program < 0) return;
-  let suggestion = {tried: false};
-  if (blocks !== null) {
-    suggestion = Counting.smallestReadWhole(module, blocks, program, programs[program].loaded[0], push);
-    if (suggestion === null) return;
-    suggestion.tried = true;
-  }
-  postMessage({type: 'suggested', index, reader, suggestion});
-}
-
-// The suggestions alone, for a program chosen after the files were
-// shortened: each file is read once more.
-async function suggestFor(file, index, reader, loaded) {
-  if (file.size > Counting.TRIAL_MAX_BYTES) {
-    postMessage({type: 'suggested', index, reader, suggestion: {tried: false}});
-    return;
-  }
-  const kept = [];
-  let blocks;
-  try {
-    blocks = await openBlocks(file, index);
-    for (let block = await blocks.next(); block !== null; block = await blocks.next()) {
-      kept.push(block.slice());
-      blocks.release(block);
-    }
-  } catch (error) {
-    return;
-  }
-  const program = Counting.indexOf(module, reader);
-  const suggestion = program < 0 ? null : Counting.smallestReadWhole(module, kept, program, loaded, push);
-  if (suggestion !== null) postMessage({type: 'suggested', index, reader, suggestion: {...suggestion, tried: true}});
 }
 
 let module = null;
@@ -324,11 +275,7 @@ async function shortenAll(message) {
   }
   for (const [index, file] of message.files.entries()) {
     try {
-      if (message.type === 'suggest') {
-        await suggestFor(file, index, message.reader, message.loaded[index]);
-      } else {
-        await shorten(file, index, message.options, message.reader);
-      }
+      await shorten(file, index, message.options);
     } catch (error) {
       postMessage({type: 'failed', index});
       return;
@@ -339,6 +286,14 @@ async function shortenAll(message) {
 
 onmessage = (event) => {
   const message = event.data;
-  if (message.type === 'block') onPageBlock(message);
-  else shortenAll(message);
+  if (message.type === 'block') {
+    onPageBlock(message);
+  } else if (message.type === 'run') {
+    shortenAll(message);
+  } else {
+    Counting.take(message, {
+      ready, outdated: OUTDATED, module: () => module, openBlocks, push,
+      memoryGrew: () => module.HEAPU8.buffer.byteLength > initialMemoryBytes,
+    });
+  }
 };

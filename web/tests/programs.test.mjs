@@ -68,6 +68,15 @@ function smallestReadWhole(file, program) {
   return Math.min(...sizes.filter((_, n) => fromOutputs[n][program] >= fromFile[program]));
 }
 
+// Shortens the files picked and waits for the programs' counts of each,
+// which follow the downloads.
+async function shortenAndCount(page) {
+  await page.shorten();
+  await page.waitFor(() => [...document.querySelectorAll('#results li[data-state="completed"]')]
+      .every((item) => item.dataset.counting && item.dataset.counting !== 'pending'), [],
+  {message: 'the programs were not counted'});
+}
+
 const itemsOf = (page) => page.run(() => [...document.querySelectorAll('#results li')].map((item) => ({
   readers: item.dataset.readers ? JSON.parse(item.dataset.readers) : null,
   suggested: item.dataset.suggested ?? null,
@@ -76,15 +85,13 @@ const itemsOf = (page) => page.run(() => [...document.querySelectorAll('#results
   suggestion: item.querySelector('.suggestion')?.textContent ?? null,
 })));
 
-// Chooses the user's own program as the select would, and waits for the
-// suggestions that a choice asks for when results are shown.
+// Chooses the user's own program as the select would.
 async function choose(page, reader) {
   await page.run((value) => {
     const select = document.getElementById('reader');
     select.value = value;
     select.dispatchEvent(new Event('change'));
   }, reader);
-  await page.waitFor(() => document.getElementById('results').getAttribute('aria-busy') !== 'true');
 }
 
 forEachEngine((engine, browser) => {
@@ -105,7 +112,7 @@ forEachEngine((engine, browser) => {
     for (const options of [[], ['-n'], ['-d', '-t'], ['-m', '-c']]) {
       await page.setOptions(options);
       await page.pick(files);
-      await page.shorten();
+      await shortenAndCount(page);
       const shown = await itemsOf(page);
       for (const [n, file] of files.entries()) {
         assert.deepEqual(shown[n].readers, expectedReaders(file, options), `${file} under ${options.join(' ')}`);
@@ -118,7 +125,7 @@ forEachEngine((engine, browser) => {
     await choose(page, 'lk8000');
     await page.setOptions(['-m', '-c']);
     await page.pick(files[0]);
-    await page.shorten();
+    await shortenAndCount(page);
     const [item] = await itemsOf(page);
     assert.equal(item.readers.lk8000[1], 0);
     assert.deepEqual(item.lines[0], {
@@ -140,7 +147,7 @@ forEachEngine((engine, browser) => {
         await choose(page, reader);
         await page.setOptions(['-m', '-c']);
         await page.pick(files);
-        await page.shorten();
+        await shortenAndCount(page);
         await page.waitFor((count) => document.querySelectorAll('#results li[data-suggested]').length === count,
             [files.length], {message: 'not every result has its suggestion'});
         for (const [n, item] of (await itemsOf(page)).entries()) {
@@ -155,7 +162,7 @@ forEachEngine((engine, browser) => {
       await choose(page, 'lk8000');
       await page.setOptions(['-m', '-c']);
       await page.pick([files[0], files[3]]);
-      await page.shorten();
+      await shortenAndCount(page);
       await page.waitFor(() => document.querySelectorAll('#results li[data-suggested]').length === 2);
       const [{suggested}] = await itemsOf(page);
       await page.click('#results li:nth-child(1) .suggestion button');
@@ -177,7 +184,7 @@ forEachEngine((engine, browser) => {
       await choose(page, '');
       await page.setOptions(['-m', '-c']);
       await page.pick(files[0]);
-      await page.shorten();
+      await shortenAndCount(page);
       assert.equal((await itemsOf(page))[0].suggested, null);
       await choose(page, 'logfly');
       await page.waitFor(() => document.querySelector('#results li[data-suggested]') !== null);
@@ -193,7 +200,7 @@ forEachEngine((engine, browser) => {
       await choose(page, 'lk8000');
       await page.setOptions(['-m', '-c']);
       await page.pick(large);
-      await page.shorten();
+      await shortenAndCount(page);
       await page.waitFor(() => document.querySelector('#results li .suggestion') !== null);
       const [item] = await itemsOf(page);
       assert.equal(item.suggested, null);
