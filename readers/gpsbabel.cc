@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "readers/gpsbabel_datums.h"
+#include "readers/gpsbabel_rules.h"
 #include "readers/gpsbabel_values.h"
 #include "readers/program_reading.h"
 #include "readers/programs.h"
@@ -325,11 +326,11 @@ constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1
 double approximate(const Decimal& decimal) {
   double value = static_cast<double>(decimal.leading);
   long exponent = decimal.exponent + std::max(0, decimal.count - 19);
-  for (; exponent > 0; exponent -= 22) {
-    value *= kPowersOfTen[static_cast<std::size_t>(std::min(exponent, 22L))];
-  }
-  for (; exponent < 0; exponent += 22) {
-    value /= kPowersOfTen[static_cast<std::size_t>(std::min(-exponent, 22L))];
+  while (exponent != 0) {
+    const long step = std::clamp(exponent, -22L, 22L);
+    const double power = kPowersOfTen[static_cast<std::size_t>(std::abs(step))];
+    value = step > 0 ? value * power : value / power;
+    exponent -= step;
   }
   return value;
 }
@@ -628,21 +629,8 @@ Position toWgs84(Position position, int datum) {
 
 namespace {
 
-enum RuleIndex : std::size_t {
-  kCompressed,
-  kUtf16,
-  kStopped,
-  kReadAsUtf16,
-  kDatum,
-  kUtm,
-  kCoordinateSystem,
-  kSymbolFirst,
-  kRoutePoint,
-  kEmptyRecord,
-  kLatitude,
-  kLongitude,
-  kRuleCount
-};
+using gpsbabel::RuleIndex;
+using enum gpsbabel::RuleIndex;
 
 constexpr std::array<Rule, kRuleCount> kRules = {{
     {"es braucht eine unkomprimierte Textdatei (eine Datei, die mit den Bytes 1F 8B beginnt, "
@@ -810,7 +798,12 @@ class GpsbabelReading final : public ProgramReading {
     if (state_ == State::failed) return;
     if (line.number == 1 && line.bytes.size() >= 2 && line.bytes[0] == '\x1F' &&
         line.bytes[1] == '\x8B') {
-      fail(line, kCompressed);
+      // zlib reads the file as gzip: the two bytes alone as an empty one.
+      if (line.length == 2 && !line.lineFeed) {
+        state_ = State::stopped;
+      } else {
+        fail(line, kCompressed);
+      }
       return;
     }
     if (state_ == State::stopped) {
