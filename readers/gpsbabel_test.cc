@@ -278,6 +278,10 @@ const Case kCases[] = {
                  "E 27-MAR-62 00:00:00 0.0\x0d\x0a",
                  58),
      1, 0, kNoRule},
+    {"datum round trip passes 270", std::string("G  Ghana\r\nW  X A 270N 1E\r\n"), 0, 2, kLatitude},
+    {"datum round trip passes 540", std::string("G  Ghana\r\nW  X A 1N 54000E\r\n"), 0, 2,
+     kLongitude},
+    {"270 and 540 on WGS 84", std::string("G  WGS 84\r\nW  X A 270N 54000E\r\n"), 1, 0, kNoRule},
     {"utm",
      std::string("G  WGS 84\x0d\x0aU  0\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
                  "E 12-JUN-2021 08:15:00 1260.000000 Startplatz Nord\x0d\x0a",
