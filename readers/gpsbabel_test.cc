@@ -491,7 +491,7 @@ TEST(GpsbabelReading, ALineLongerThanTheHeldBytesIsReadByItsStart) {
 
 TEST(GpsbabelReading, AGzipFileLoadsNothing) {
   // GPSBabel reads a file that starts with 1F 8B through zlib; these fail.
-  EXPECT_EQ(readByGpsbabel("\x1f\x8b\x08\x00\r\nW  X A 1N 2E\r\n").loaded, 0U);
+  EXPECT_EQ(readByGpsbabel(std::string("\x1f\x8b\x08\x00\r\nW  X A 1N 2E\r\n", 20)).loaded, 0U);
   const Outcome outcome = readByGpsbabel("\x1f\x8bG  WGS 84\nW  X A 1N 2E\n");
   EXPECT_EQ(outcome.loaded, 0U);
   EXPECT_EQ(outcome.firstDrop.line, 1U);
