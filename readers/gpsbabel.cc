@@ -390,10 +390,63 @@ double valueOf(const Decimal& decimal, bool commaIsPoint) {
 
 }  // namespace
 
+namespace {
+
+// The common number: at most 19 digits from the first nonzero one on, and an
+// exponent that keeps it within Clinger's exact case. False where the number
+// needs the full reading.
+bool scanShortNumber(std::string_view text, bool commaIsPoint, double& value) {
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  long exponent = 0;
+  bool inFraction = false;
+  bool any = false;
+  std::size_t at = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (isDigit(c)) {
+      any = true;
+      if (mantissa == 0 && c == '0') {
+        if (inFraction) --exponent;
+        continue;
+      }
+      if (++digits > 19) return false;
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      if (inFraction) --exponent;
+    } else if (isPoint(c, commaIsPoint) && !inFraction) {
+      inFraction = true;
+    } else {
+      break;
+    }
+  }
+  if (!any) {
+    value = 0.0;
+    return true;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    exponent += scanExponent(text, at);
+  }
+  if (mantissa == 0) {
+    value = 0.0;
+    return true;
+  }
+  constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+  if (mantissa > kExactLimit || exponent < -22 || exponent > 22) return false;
+  const auto exact = static_cast<double>(mantissa);
+  const double power = kPowersOfTen[static_cast<std::size_t>(std::abs(exponent))];
+  value = exponent >= 0 ? exact * power : exact / power;
+  return true;
+}
+
+}  // namespace
+
 double scanNumber(std::string_view text, bool commaIsPoint) {
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     return scanHexadecimal(text, commaIsPoint);
   }
+  double value = 0;
+  if (scanShortNumber(text, commaIsPoint, value)) return value;
   Decimal decimal;
   DecimalReader reader(decimal, nullptr);
   std::size_t at = readMantissa(text, commaIsPoint, reader);
@@ -527,6 +580,64 @@ double readCoordinate(std::string_view field, Axis axis) {
   CoordinateReader reader;
   reader.read(field);
   return reader.value(axis);
+}
+
+namespace {
+
+constexpr bool isHemisphere(char c) {
+  switch (c) {
+    case 'N':
+    case 'S':
+    case 'E':
+    case 'W':
+    case 'n':
+    case 's':
+    case 'e':
+    case 'w':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether an integer part of the digits given (at most three) keeps a
+// coordinate of the axis in range whatever its fraction: any longitude below
+// 1000 does (above 360 GPSBabel reads degrees and minutes), and a latitude
+// unless it lies from 270 to 360.
+bool integerPartInRange(std::string_view digits, Axis axis) {
+  if (axis == Axis::longitude || digits.size() < 3) return true;
+  return digits[0] < '2' || (digits[0] == '2' && digits[1] < '7') || digits[0] > '3';
+}
+
+}  // namespace
+
+PlainField scanPlainField(std::string_view fields, std::size_t at, Axis axis) {
+  // The usual field: one number of at most three digits before its point,
+  // bytes that are no number or letter, and at most a letter at the end.
+  // A minus sign changes no coordinate's distance from the range.
+  const auto endOfField = [&](std::size_t from) {
+    while (from < fields.size() && fields[from] != ' ') ++from;
+    return from;
+  };
+  while (at < fields.size() && fields[at] == '-') ++at;
+  const std::size_t integerStart = at;
+  while (at < fields.size() && isDigit(fields[at])) ++at;
+  const std::string_view integerPart = fields.substr(integerStart, at - integerStart);
+  if (integerPart.size() > 3) return {endOfField(at), false};
+  if (at < fields.size() && fields[at] == '.') {
+    ++at;
+    while (at < fields.size() && isDigit(fields[at])) ++at;
+  }
+  for (; at < fields.size() && fields[at] != ' '; ++at) {
+    const char c = fields[at];
+    if (isNumberByte(c)) return {endOfField(at), false};
+    if (isHemisphere(c)) {
+      const std::size_t next = at + 1;
+      if (next != fields.size() && fields[next] != ' ') return {endOfField(next), false};
+      return {next, integerPartInRange(integerPart, axis)};
+    }
+  }
+  return {at, integerPartInRange(integerPart, axis)};
 }
 
 // ---------------------------------------------------------------------------
@@ -681,8 +792,37 @@ std::string_view trimBack(std::string_view text) {
   return text.substr(0, size);
 }
 
+// The first byte from at on that is 0x1A or below (where a line or its text
+// may end), or bytes.size(): eight bytes at a step where the machine is
+// little-endian.
+std::size_t findControl(std::span<const char> bytes, std::size_t at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    for (; at + 8 <= bytes.size(); at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      // The lowest flag marks the first byte below 0x1B; flags above it may
+      // be false.
+      const std::uint64_t below = (word - kOnes * 0x1B) & ~word & kHighs;
+      if (below != 0) return at + static_cast<std::size_t>(std::countr_zero(below) / 8);
+    }
+  }
+  for (; at < bytes.size(); ++at) {
+    if (static_cast<unsigned char>(bytes[at]) <= 0x1A) return at;
+  }
+  return at;
+}
+
 bool isWaypointRecord(const Line& line) {
   return line.bytes.size() >= 2 && line.bytes[0] == 'W' && line.bytes[1] == ' ';
+}
+
+// The first space from at on, or text.size(): the fields before a waypoint's
+// coordinates are short.
+std::size_t findSpace(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] != ' ') ++at;
+  return at;
 }
 
 // The latitude and longitude fields of a waypoint record's fields (the text
@@ -693,12 +833,28 @@ std::array<std::string_view, 2> coordinateFields(std::string_view fields) {
   std::size_t column = fields.substr(0, 2) == "A " ? 1 : 0;
   std::size_t at = 0;
   for (;; ++column) {
-    const std::size_t space = std::min(fields.find(' ', at), fields.size());
+    const std::size_t space = findSpace(fields, at);
     if (column >= 2) coordinates[column - 2] = fields.substr(at, space - at);
     if (column == 3 || space == fields.size()) break;
     at = space + 1;
   }
   return coordinates;
+}
+
+// Whether the waypoint's latitude and longitude, on WGS 84, are of the usual
+// kind that GPSBabel keeps, seen without reading their numbers.
+bool plainlyInRange(std::string_view fields) {
+  // The space before the latitude: after the name and "A", or after "A" alone.
+  const std::size_t at =
+      fields.substr(0, 2) == "A " ? 1 : findSpace(fields, findSpace(fields, 0) + 1);
+  if (at >= fields.size()) return true;  // no coordinates: 0 and 0
+  const gpsbabel::PlainField latitude =
+      gpsbabel::scanPlainField(fields, at + 1, gpsbabel::Axis::latitude);
+  if (!latitude.inRange) return false;
+  if (latitude.end >= fields.size()) return true;
+  const gpsbabel::PlainField longitude =
+      gpsbabel::scanPlainField(fields, latitude.end + 1, gpsbabel::Axis::longitude);
+  return longitude.inRange;
 }
 
 // Where GPSBabel ends the run for a waypoint's coordinates: it folds a
@@ -839,13 +995,12 @@ class GpsbabelReading final : public ProgramReading {
     const std::uint64_t loadedBefore = outcome_.loaded;
     Record first = Record::passedOver;
     for (std::size_t begin = 0; begin <= size;) {
-      std::size_t end = begin;
       std::size_t textEnd = size;
-      for (; end < size; ++end) {
-        const char c = bytes[end];
-        if (static_cast<unsigned char>(c) > 0x1A) continue;
-        if (c == '\r' || c == '\x1A') break;
-        if (c == '\0') textEnd = std::min(textEnd, end);
+      std::size_t end = begin;
+      for (;; ++end) {
+        end = findControl(bytes, end);
+        if (end == size || bytes[end] == '\r' || bytes[end] == '\x1A') break;
+        if (bytes[end] == '\0') textEnd = std::min(textEnd, end);
       }
       if (end < size && bytes[end] == '\x1A' && end == begin) {
         state_ = State::stopped;
@@ -897,8 +1052,8 @@ class GpsbabelReading final : public ProgramReading {
     text = trimFront(text);
     if (!openEnd) text = trimBack(text);
     if (text.empty()) return Record::passedOver;
-    const std::size_t space = text.find(' ');
-    if (space == std::string_view::npos) {
+    const std::size_t space = findSpace(text, 0);
+    if (space == text.size()) {
       return text[0] == 'W' ? Record::noFields : Record::passedOver;
     }
     const std::string_view fields = trimFront(text.substr(space + 1));
@@ -931,10 +1086,15 @@ class GpsbabelReading final : public ProgramReading {
   Record readWaypoint(std::string_view fields, const Line& where) {
     haveWaypoint_ = true;
     if (inRoute_) return Record::routePoint;
+    if (datum_ == gpsbabel::kWgs84 && plainlyInRange(fields)) {
+      ++outcome_.loaded;
+      return Record::waypoint;
+    }
     const std::array<std::string_view, 2> coordinates = coordinateFields(fields);
-    gpsbabel::Position position{
-        gpsbabel::readCoordinate(trimBack(trimFront(coordinates[0])), gpsbabel::Axis::latitude),
-        gpsbabel::readCoordinate(trimBack(trimFront(coordinates[1])), gpsbabel::Axis::longitude)};
+    const std::string_view latitude = trimBack(trimFront(coordinates[0]));
+    const std::string_view longitude = trimBack(trimFront(coordinates[1]));
+    gpsbabel::Position position{gpsbabel::readCoordinate(latitude, gpsbabel::Axis::latitude),
+                                gpsbabel::readCoordinate(longitude, gpsbabel::Axis::longitude)};
     if (datum_ != gpsbabel::kWgs84) position = gpsbabel::toWgs84(position, datum_);
     const RuleIndex fault = coordinateFault(position);
     if (fault != kRuleCount) {

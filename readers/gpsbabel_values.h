@@ -3,6 +3,7 @@
 // coordinates as its human_to_dec() reads them, and its datums.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace dravnik::readers::gpsbabel {
@@ -19,6 +20,17 @@ enum class Axis { latitude, longitude };
 // ("47.2614500000ºN", "N 47 15.687", "-11,5"), in degrees on the file's
 // datum: 0 where the field names no value for the axis.
 double readCoordinate(std::string_view field, Axis axis);
+
+// The field of a waypoint record that starts at fields[at] and ends at the
+// next space: where it ends, and whether GPSBabel keeps its coordinate on WGS
+// 84, seen without reading its number. In range for the usual
+// "47.2614500000ºN", "11.39E" or "5.1"; where not, only readCoordinate() can
+// tell.
+struct PlainField {
+  std::size_t end;
+  bool inRange;
+};
+PlainField scanPlainField(std::string_view fields, std::size_t at, Axis axis);
 
 inline constexpr int kWgs84 = 118;  // the index of "WGS 84" in GPSBabel's datums
 
