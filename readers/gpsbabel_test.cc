@@ -16,6 +16,7 @@ namespace dravnik::readers {
 namespace {
 
 using namespace gpsbabel;  // NOLINT(google-build-using-namespace): the rules' names
+using std::string_view_literals::operator""sv;
 
 constexpr std::size_t kNoRule = Drop::kNone;
 
@@ -24,6 +25,16 @@ Outcome readByGpsbabel(const std::string& bytes) {
   reading->push(bytes);
   reading->finish();
   return reading->outcome(Program::gpsbabel);
+}
+
+// The text as UTF-16BE after its byte order mark.
+std::string utf16BigEndian(std::u16string_view text) {
+  std::string bytes = "\xfe\xff";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  return bytes;
 }
 
 // What GPSBabel 1.7 loads from each file (gpsbabel -i compegps -f FILE -o gpx,
@@ -224,6 +235,11 @@ const Case kCases[] = {
                  "E\x00\x0a\x00",
                  54),
      2, 0, kNoRule},
+    // The file's second line starts with U+5720, whose bytes are "W ".
+    {"utf-16 bytes of a waypoint record",
+     utf16BigEndian(u"G  WGS 84\n\u5720W  X A 1N 2E\nW  Y A 1N 2E\n"), 1, 2, kReadAsUtf16},
+    {"utf-16 waypoint after a null in that line",
+     utf16BigEndian(u"G  WGS 84\n\u5720\0W  X A 1N 2E\nW  Y A 1N 2E\n"sv), 2, 0, kNoRule},
     {"unknown datum",
      std::string("G  Potsdam\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
                  "E 12-JUN-2021 08:15:00 1260.000000 Startplatz Nord\x0d\x0a",
@@ -566,6 +582,33 @@ TEST(GpsbabelCoordinates, MoveToWgs84AsGpsbabelMovesThem) {
   }
   EXPECT_EQ(lookUpDatum("GRS67"), -1);  // an ellipsoid, not a datum
   EXPECT_EQ(lookUpDatum("WGS 84"), kWgs84);
+}
+
+// The shortcut for the usual coordinates keeps only what the full reading
+// keeps.
+TEST(GpsbabelCoordinates, ThePlainShortcutKeepsOnlyWhatTheReadingKeeps) {
+  const auto kept = [](double degrees, Axis axis) {
+    const double limit = axis == Axis::latitude ? 90 : 180;
+    if (degrees < -limit) degrees += 2 * limit;
+    if (degrees > limit) degrees -= 2 * limit;
+    return degrees >= -limit && degrees <= limit;
+  };
+  std::mt19937_64 random(7);
+  const std::string_view bytes = "0123456789012345678901234567890123456789.-NSEWnsew\xba\xc2' x,e";
+  int plain = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string field;
+    for (std::size_t j = 0, n = 1 + random() % 12; j < n; ++j)
+      field += bytes[random() % bytes.size()];
+    for (const Axis axis : {Axis::latitude, Axis::longitude}) {
+      const PlainField seen = scanPlainField(field, 0, axis);
+      if (!seen.inRange || field.find(' ') != std::string::npos) continue;
+      ++plain;
+      EXPECT_EQ(seen.end, field.size()) << field;
+      EXPECT_TRUE(kept(readCoordinate(field, axis), axis)) << field;
+    }
+  }
+  EXPECT_GT(plain, 10000);
 }
 
 // GPSBabel reads its numbers with atof(): strtod() in the C locale, which
