@@ -16,7 +16,9 @@
 //      ±90° and ±180° ends the run;
 //   w  the waypoint's symbol: before any W or T record it ends the run;
 //   T  a track point.
-// Other records are passed over.
+// Other records are passed over. A file that starts with the bytes 1F 8B
+// GPSBabel reads through zlib as gzip; such a file counts here as one it
+// cannot read, as any that is not a whole gzip stream is.
 #include <algorithm>
 #include <array>
 #include <bit>
