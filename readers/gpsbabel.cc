@@ -586,60 +586,73 @@ double readCoordinate(std::string_view field, Axis axis) {
 
 namespace {
 
-constexpr bool isHemisphere(char c) {
-  switch (c) {
-    case 'N':
-    case 'S':
-    case 'E':
-    case 'W':
-    case 'n':
-    case 's':
-    case 'e':
-    case 'w':
-      return true;
-    default:
-      return false;
-  }
-}
+// What a byte is to the reading of the usual coordinate field.
+enum class ByteKind : std::uint8_t { other, digit, point, comma, minus, hemisphere, space };
 
-// Whether an integer part of the digits given (at most three) keeps a
-// coordinate of the axis in range whatever its fraction: any longitude below
-// 1000 does (above 360 GPSBabel reads degrees and minutes), and a latitude
-// unless it lies from 270 to 360.
-bool integerPartInRange(std::string_view digits, Axis axis) {
-  if (axis == Axis::longitude || digits.size() < 3) return true;
-  return digits[0] < '2' || (digits[0] == '2' && digits[1] < '7') || digits[0] > '3';
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (char c = '0'; c <= '9'; ++c) kinds[static_cast<unsigned char>(c)] = ByteKind::digit;
+  for (const char c : std::string_view("NSEWnsew")) {
+    kinds[static_cast<unsigned char>(c)] = ByteKind::hemisphere;
+  }
+  kinds['.'] = ByteKind::point;
+  kinds[','] = ByteKind::comma;
+  kinds['-'] = ByteKind::minus;
+  kinds[' '] = ByteKind::space;
+  return kinds;
+}();
+
+ByteKind kindOf(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
+
+// The first byte from at on that is no digit: eight bytes at a step.
+const char* skipDigits(const char* at, const char* end) {
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    // Each byte 0x30 to 0x39, and so still below 0x40 with 6 added.
+    constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+    const std::uint64_t nibbles =
+        (word & kHighNibbles) | (((word + 0x0606060606060606) & kHighNibbles) >> 4);
+    if (nibbles != 0x3333333333333333) break;
+  }
+  while (at != end && isDigit(*at)) ++at;
+  return at;
 }
 
 }  // namespace
 
-PlainField scanPlainField(std::string_view fields, std::size_t at, Axis axis) {
+const char* endOfPlainCoordinate(const char* at, const char* end, Axis axis) {
   // The usual field: one number of at most three digits before its point,
   // bytes that are no number or letter, and at most a letter at the end.
   // A minus sign changes no coordinate's distance from the range.
-  const auto endOfField = [&](std::size_t from) {
-    while (from < fields.size() && fields[from] != ' ') ++from;
-    return from;
-  };
-  while (at < fields.size() && fields[at] == '-') ++at;
-  const std::size_t integerStart = at;
-  while (at < fields.size() && isDigit(fields[at])) ++at;
-  const std::string_view integerPart = fields.substr(integerStart, at - integerStart);
-  if (integerPart.size() > 3) return {endOfField(at), false};
-  if (at < fields.size() && fields[at] == '.') {
-    ++at;
-    while (at < fields.size() && isDigit(fields[at])) ++at;
+  while (at != end && *at == '-') ++at;
+  const char* const integer = at;
+  while (at != end && isDigit(*at)) ++at;
+  if (at - integer > 3) return nullptr;
+  // Any longitude below 1000 is kept (above 360 GPSBabel reads degrees and
+  // minutes), and a latitude unless it lies from 270 to 360.
+  if (at - integer == 3 && axis == Axis::latitude && integer[0] != '0' && integer[0] != '1' &&
+      (integer[0] != '2' || integer[1] >= '7') && integer[0] <= '3') {
+    return nullptr;
   }
-  for (; at < fields.size() && fields[at] != ' '; ++at) {
-    const char c = fields[at];
-    if (isNumberByte(c)) return {endOfField(at), false};
-    if (isHemisphere(c)) {
-      const std::size_t next = at + 1;
-      if (next != fields.size() && fields[next] != ' ') return {endOfField(next), false};
-      return {next, integerPartInRange(integerPart, axis)};
+  if (at != end && *at == '.') at = skipDigits(at + 1, end);
+  for (; at != end; ++at) {
+    switch (kindOf(*at)) {
+      case ByteKind::other:
+      case ByteKind::minus:
+        continue;
+      case ByteKind::space:
+        return at;
+      case ByteKind::hemisphere:
+        ++at;
+        return at == end || *at == ' ' ? at : nullptr;
+      case ByteKind::digit:
+      case ByteKind::point:
+      case ByteKind::comma:
+        return nullptr;
     }
   }
-  return {at, integerPartInRange(integerPart, axis)};
+  return at;
 }
 
 // ---------------------------------------------------------------------------
@@ -801,13 +814,19 @@ std::size_t findControl(std::span<const char> bytes, std::size_t at) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
-    for (; at + 8 <= bytes.size(); at += 8) {
+    // The lowest flag marks the first byte below 0x1B; flags above it may be
+    // false.
+    const auto below = [&](std::size_t from) {
       std::uint64_t word = 0;
-      std::memcpy(&word, bytes.data() + at, sizeof word);
-      // The lowest flag marks the first byte below 0x1B; flags above it may
-      // be false.
-      const std::uint64_t below = (word - kOnes * 0x1B) & ~word & kHighs;
-      if (below != 0) return at + static_cast<std::size_t>(std::countr_zero(below) / 8);
+      std::memcpy(&word, bytes.data() + from, sizeof word);
+      return (word - kOnes * 0x1B) & ~word & kHighs;
+    };
+    for (; at + 16 <= bytes.size(); at += 16) {
+      if ((below(at) | below(at + 8)) != 0) break;
+    }
+    for (; at + 8 <= bytes.size(); at += 8) {
+      const std::uint64_t flags = below(at);
+      if (flags != 0) return at + static_cast<std::size_t>(std::countr_zero(flags) / 8);
     }
   }
   for (; at < bytes.size(); ++at) {
@@ -846,17 +865,18 @@ std::array<std::string_view, 2> coordinateFields(std::string_view fields) {
 // Whether the waypoint's latitude and longitude, on WGS 84, are of the usual
 // kind that GPSBabel keeps, seen without reading their numbers.
 bool plainlyInRange(std::string_view fields) {
-  // The space before the latitude: after the name and "A", or after "A" alone.
-  const std::size_t at =
-      fields.substr(0, 2) == "A " ? 1 : findSpace(fields, findSpace(fields, 0) + 1);
-  if (at >= fields.size()) return true;  // no coordinates: 0 and 0
-  const gpsbabel::PlainField latitude =
-      gpsbabel::scanPlainField(fields, at + 1, gpsbabel::Axis::latitude);
-  if (!latitude.inRange) return false;
-  if (latitude.end >= fields.size()) return true;
-  const gpsbabel::PlainField longitude =
-      gpsbabel::scanPlainField(fields, latitude.end + 1, gpsbabel::Axis::longitude);
-  return longitude.inRange;
+  const char* at = fields.data();
+  const char* const end = at + fields.size();
+  // To the latitude: past the name and "A", or past "A" alone.
+  for (int field = fields.substr(0, 2) == "A " ? 1 : 0; field < 2; ++field) {
+    at = std::find(at, end, ' ');
+    if (at == end) return true;  // no coordinates: 0 and 0
+    ++at;
+  }
+  at = gpsbabel::endOfPlainCoordinate(at, end, gpsbabel::Axis::latitude);
+  if (at == nullptr) return false;
+  if (at == end) return true;
+  return gpsbabel::endOfPlainCoordinate(at + 1, end, gpsbabel::Axis::longitude) != nullptr;
 }
 
 // Where GPSBabel ends the run for a waypoint's coordinates: it folds a

@@ -601,10 +601,9 @@ TEST(GpsbabelCoordinates, ThePlainShortcutKeepsOnlyWhatTheReadingKeeps) {
     for (std::size_t j = 0, n = 1 + random() % 12; j < n; ++j)
       field += bytes[random() % bytes.size()];
     for (const Axis axis : {Axis::latitude, Axis::longitude}) {
-      const PlainField seen = scanPlainField(field, 0, axis);
-      if (!seen.inRange || field.find(' ') != std::string::npos) continue;
+      const char* const end = field.data() + field.size();
+      if (endOfPlainCoordinate(field.data(), end, axis) != end) continue;
       ++plain;
-      EXPECT_EQ(seen.end, field.size()) << field;
       EXPECT_TRUE(kept(readCoordinate(field, axis), axis)) << field;
     }
   }

@@ -3,7 +3,6 @@
 // coordinates as its human_to_dec() reads them, and its datums.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 namespace dravnik::readers::gpsbabel {
@@ -21,16 +20,11 @@ enum class Axis { latitude, longitude };
 // datum: 0 where the field names no value for the axis.
 double readCoordinate(std::string_view field, Axis axis);
 
-// The field of a waypoint record that starts at fields[at] and ends at the
-// next space: where it ends, and whether GPSBabel keeps its coordinate on WGS
-// 84, seen without reading its number. In range for the usual
-// "47.2614500000ºN", "11.39E" or "5.1"; where not, only readCoordinate() can
-// tell.
-struct PlainField {
-  std::size_t end;
-  bool inRange;
-};
-PlainField scanPlainField(std::string_view fields, std::size_t at, Axis axis);
+// The end of the coordinate field that starts at at (the next space, or
+// end) where its coordinate is of the usual kind that GPSBabel keeps on WGS
+// 84, seen without reading its number ("47.2614500000ºN", "11.39E", "5.1");
+// nullptr where only readCoordinate() can tell.
+const char* endOfPlainCoordinate(const char* at, const char* end, Axis axis);
 
 inline constexpr int kWgs84 = 118;  // the index of "WGS 84" in GPSBabel's datums
 
