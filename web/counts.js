@@ -42,7 +42,8 @@ const Counts = (() => {
   }
 
   function onMessage(message) {
-    const job = jobs.get(message.id ?? message.index);
+    // A request for a file's blocks names its job as index, its own id as id.
+    const job = jobs.get(message.type === 'read' ? message.index : message.id);
     if (message.type === 'read') {
       const asking = worker;
       Workers.answerRead(asking, message.what === 'output' ? job.blob : job.file, message, () => asking === worker);

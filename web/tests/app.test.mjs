@@ -537,6 +537,14 @@ forEachEngine((engine, browser) => {
         assert.ok(zip.entries[0].bytes.equals(runNative(['-m', '-c'], SAMPLE).output));
         assert.ok(zip.entries[1].bytes.equals(runNative(['-m', '-c'], generated).output));
         assert.equal(await page.run(() => navigator.serviceWorker?.controller ?? null), null);
+        // The programs are counted there too, also where the page reads the
+        // files for its workers.
+        const readers = await page.waitFor(() => {
+          const items = [...document.querySelectorAll('#results li')];
+          return items.every((item) => item.dataset.counting === 'done') && items.map((item) => item.dataset.readers);
+        }, [], {message: 'the programs were not counted'});
+        assert.deepEqual(readers.map((json) => Object.keys(JSON.parse(json))),
+            Array(2).fill(['gpsbabel', 'xcsoar', 'lk8000', 'logfly', 'go-waypoint']));
         assert.deepEqual(await page.run(() => window.dravnikTest.problems), []);
       } finally {
         await session.close();

@@ -374,13 +374,13 @@ forEachEngine((engine, browser) => {
       const reached = [];
       // A Tab beyond the last control would take the focus out of the page,
       // away from the keys that follow.
-      for (let step = 0; step < 8; ++step) {
+      for (let step = 0; step < 9; ++step) {
         if (step > 0) await page.press('Tab');
         const focus = await page.focused();
         reached.push(focus.id);
         assert.notEqual(focus.outline, 'none', `no visible focus on #${focus.id}`);
       }
-      assert.deepEqual(reached, ['files', 'opt-n', 'opt-d', 'opt-t', 'opt-c', 'opt-w', 'opt-m', 'shorten']);
+      assert.deepEqual(reached, ['files', 'opt-n', 'opt-d', 'opt-t', 'opt-c', 'opt-w', 'opt-m', 'reader', 'shorten']);
       await page.focus('#opt-m');
       await page.press('Space');
       assert.deepEqual(await page.run(() => [...document.querySelectorAll('fieldset input:checked')].map(
