@@ -279,16 +279,22 @@ forEachEngine((engine, browser) => {
     }
 
     test('a worker whose script fails to load is replaced at the next run', async () => {
-      const {page, site, close} = await openPage(SITE,
-          (planted) => planted.plant('/worker.js', (bytes, hit) => (hit === 1 ? {status: 404} : null)));
+      const {page, site, close} = await openPage(SITE, (planted) => {
+        planted.plant('/worker.js', (bytes, hit) => (hit === 1 ? {status: 404} : null));
+        // The page marks when it hears its worker fail.
+        planted.plant('/run.js', insertAfter('      event.preventDefault();',
+            "      document.documentElement.dataset.workerFailed = 'ja';"));
+      });
       try {
         // The worker fails as the page loads, long before a user could press
         // a button.
-        await new Promise((done) => setTimeout(done, 1000));
+        await page.waitFor(() => document.documentElement.dataset.workerFailed === 'ja');
         await page.setOptions([]);
         await page.pick(SAMPLE);
         await page.shorten();
-        assert.equal(site.hits.filter((url) => url.startsWith('/worker.js')).length, 2);
+        await page.waitFor(() => document.querySelector('#results li').dataset.counting === 'done');
+        // The worker that failed, its replacement and the counting worker.
+        assert.equal(site.hits.filter((url) => url.startsWith('/worker.js')).length, 3);
         await assertSampleDownload(page, 1, []);
       } finally {
         await close();
