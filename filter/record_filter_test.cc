@@ -1,4 +1,4 @@
-#include "filter/record_filter.h"
+#include "filter/shortener.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,5 +1,5 @@
 #include "filter/filter.h"
-#include "filter/record_filter.h"
+#include "filter/shortener.h"
 
 #if defined(DRAVNIK_WITH_AVX2_CORE)
 #include <cpuid.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "filter/filter.h"
-#include "filter/record_filter.h"
+#include "filter/shortener.h"
 #include "tests/memory_streams.h"
 #include "tests/option_sets.h"
 

@@ -16,7 +16,7 @@
 
 #include "filter/filter.h"
 #include "filter/header_check.h"
-#include "filter/record_filter.h"
+#include "filter/shortener.h"
 #include "filter/waypoint.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/record_model.h"
