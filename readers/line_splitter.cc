@@ -39,8 +39,9 @@ void LineSplitter::finish() {
 
 void LineSplitter::hold(std::span<const char> bytes) {
   if (bytes.empty()) return;
-  const std::size_t room = Line::kHeldBytes - held_.size();
-  held_.insert(held_.end(), bytes.begin(), bytes.begin() + std::min(room, bytes.size()));
+  const std::span<const char> kept =
+      bytes.first(std::min(Line::kHeldBytes - held_.size(), bytes.size()));
+  held_.insert(held_.end(), kept.begin(), kept.end());
   heldLength_ += bytes.size();
   endsWithLineFeed_ = false;
 }

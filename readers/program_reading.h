@@ -29,7 +29,7 @@ struct Line {
 
   // Lines up to this long are seen whole; a longer line is judged by its
   // first bytes and its length.
-  static constexpr std::size_t kHeldBytes = 64 * 1024;
+  static constexpr std::size_t kHeldBytes = std::size_t{64} * 1024;
 };
 
 class ProgramReading {
