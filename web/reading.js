@@ -1,7 +1,7 @@
 'use strict';
 // Reads a file in blocks for the worker, in whatever way the browser offers.
 // Each way gives {way, next(), release(block), cancel()}: way names it
-// ('slices', 'byob', 'sync' or 'page'); next() resolves to the next block of bytes,
+// ('slices', 'reader', 'byob', 'sync' or 'page'); next() resolves to the next block of bytes,
 // or null at the file's end, and rejects when the file cannot be read; a
 // block given back with release() may be read into again.
 //
@@ -116,6 +116,95 @@ const FileBlocks = (() => {
     }
   }
 
+  // Whether a slice's bytes come only while the thread that asked for them
+  // is free, as in Chromium, which puts them together there: the core would
+  // then wait for the reading's work, and the reading for the core's. Asked
+  // once, of a file of three blocks at least: the first slice is read as it
+  // comes, the second while this thread is busy for twice as long; where the
+  // second still takes its time after that, it needed the thread.
+  let readingTakesThread = null;
+
+  async function takesThread(file) {
+    if (readingTakesThread === null) {
+      let started = performance.now();
+      await file.slice(0, READ_BYTES).arrayBuffer();
+      const alone = performance.now() - started;
+      const second = file.slice(READ_BYTES, 2 * READ_BYTES).arrayBuffer();
+      const busyUntil = performance.now() + 2 * alone + 2;
+      while (performance.now() < busyUntil) {
+        // busy, as the core would be
+      }
+      started = performance.now();
+      await second;
+      const after = performance.now() - started;
+      readingTakesThread = after >= 5 || after > alone / 2;
+    }
+    return readingTakesThread;
+  }
+
+  // Files worth a reader of their own where reading takes the thread.
+  const HANDED_MIN_BYTES = 4 * READ_BYTES;
+  // The blocks a reader hands over and this worker has not taken yet, at
+  // most: memory stays flat whatever the file's size.
+  const HANDED_AHEAD = 4;
+
+  // Blocks that a reader in a worker of its own reads and hands over by port,
+  // transferred, not copied (see handOver): while the core shortens one,
+  // the reader reads on. It tells of a block that cannot be read, or a file
+  // that changed, as the slices do.
+  function handed(port) {
+    const arrived = [];
+    let wake = null;
+    port.onmessage = ({data}) => {
+      arrived.push(data);
+      wake?.();
+      wake = null;
+    };
+    return {
+      way: 'reader',
+      async next() {
+        while (arrived.length === 0) await new Promise((done) => { wake = done; });
+        const {block, end, failed} = arrived.shift();
+        if (failed) throw unreadable(failed);
+        if (end) return null;
+        port.postMessage('more');
+        return new Uint8Array(block);
+      },
+      release() {},
+      cancel() {
+        port.postMessage('stop');
+        port.close();
+      },
+    };
+  }
+
+  // The reader's side: the file's slices, read and checked as for this
+  // worker itself, each posted by port once the worker wants more.
+  async function handOver(file, port) {
+    let wanted = HANDED_AHEAD;
+    let stopped = false;
+    let wake = null;
+    port.onmessage = ({data}) => {
+      if (data === 'stop') stopped = true;
+      else ++wanted;
+      wake?.();
+      wake = null;
+    };
+    try {
+      const blocks = own(file);
+      for (let block = await blocks.next(); block !== null && !stopped; block = await blocks.next()) {
+        while (wanted === 0 && !stopped) await new Promise((done) => { wake = done; });
+        --wanted;
+        const bytes = block.byteOffset === 0 && block.length === block.buffer.byteLength ? block.buffer :
+          block.slice().buffer;
+        port.postMessage({block: bytes}, [bytes]);
+      }
+      if (!stopped) port.postMessage({end: true});
+    } catch (error) {
+      port.postMessage({failed: String(error.message ?? error)});
+    }
+  }
+
   // The blocks, with first, already read from them, given once more first.
   function withFirst(blocks, first) {
     let given = false;
@@ -131,5 +220,5 @@ const FileBlocks = (() => {
     };
   }
 
-  return {own, fetched, withFirst, bytesStillThere};
+  return {own, fetched, withFirst, bytesStillThere, takesThread, handed, handOver, HANDED_MIN_BYTES};
 })();

@@ -57,13 +57,26 @@ const OUTPUT_PART_BYTES = 8 * 1024 * 1024;
 let outputPart = null;
 // The file being shortened: {index, done, blobs, partAt, lastReport, times,
 // reading}. reading: the way the file is read (reading.js). times: the
-// milliseconds spent waiting for the file's bytes, in the core, and making
-// the download, for the benchmark (bench/web).
+// milliseconds spent opening the file (its first block), waiting for its
+// other bytes, in the core, and making the download, for the benchmark
+// (bench/web).
 let current = null;
 
 // Set once a file handed to this worker could not be read here but could be
 // by the page: from then on the page reads the files for it.
 let readsThroughPage = false;
+
+// This script once more, as a reader of this worker's own (reading.js,
+// handed), where reading would take this worker's thread.
+const READER_NAME = 'lesen';
+let reader = null;
+
+function handedBlocks(file) {
+  reader ??= new Worker(self.location.href, {name: READER_NAME});
+  const channel = new MessageChannel();
+  reader.postMessage({type: 'hand-over', file, port: channel.port1}, [channel.port1]);
+  return FileBlocks.handed(channel.port2);
+}
 // The page's answers to this worker's requests for blocks, by request.
 const asked = new Map();
 let lastAsked = 0;
@@ -88,7 +101,9 @@ async function openBlocks(file, index, what = 'file') {
   if (!readsThroughPage) {
     let own = null;
     try {
-      own = FileBlocks.own(file);
+      const handed = what === 'file' && file.size >= FileBlocks.HANDED_MIN_BYTES &&
+          typeof file.arrayBuffer === 'function' && await FileBlocks.takesThread(file);
+      own = handed ? handedBlocks(file) : FileBlocks.own(file);
       return FileBlocks.withFirst(own, await own.next());
     } catch (error) {
       own?.cancel();
@@ -106,11 +121,13 @@ async function openBlocks(file, index, what = 'file') {
 // page's own failure and goes to the caller.
 async function shortenStream(file, index, job) {
   let blocks;
+  const opened = performance.now();
   try {
     blocks = await openBlocks(file, index);
   } catch (error) {
     return module._dravnikFailRead();
   }
+  job.times.opening = performance.now() - opened;
   job.reading = blocks.way;
   for (;;) {
     let block;
@@ -220,7 +237,7 @@ function previewRecords(output) {
 async function shorten(file, index, options) {
   const job = {
     index, done: 0, blobs: [], partAt: 0, lastReport: performance.now(),
-    times: {reading: 0, core: 0, download: 0},
+    times: {opening: 0, reading: 0, core: 0, download: 0},
   };
   current = job;
   // A core that cannot have the memory for its buffers cannot read the file.
@@ -251,7 +268,7 @@ async function shorten(file, index, options) {
 
 let module = null;
 let initialMemoryBytes = 0;
-const ready = OUTDATED ? Promise.reject(new Error('outdated')) :
+const ready = OUTDATED || self.name === READER_NAME ? Promise.reject(new Error('no core here')) :
   createCore({hostWrite, locateFile: (path, prefix) => prefix + path + BUILD_QUERY}).then((instance) => {
     module = instance;
     initialMemoryBytes = module.HEAPU8.buffer.byteLength;
@@ -286,7 +303,9 @@ async function shortenAll(message) {
 
 onmessage = (event) => {
   const message = event.data;
-  if (message.type === 'block') {
+  if (message.type === 'hand-over') {
+    FileBlocks.handOver(message.file, message.port);
+  } else if (message.type === 'block') {
     onPageBlock(message);
   } else if (message.type === 'run') {
     shortenAll(message);

@@ -58,6 +58,16 @@ const NO_BYOB = `
   })(ReadableStream.prototype.getReader);`;
 const LACKS = [
   {
+    // Chromium's reading takes the thread that asked: its worker has a reader
+    // of its own; here every engine is made to believe so.
+    name: 'a reader in a worker of its own, where reading takes the worker\'s thread',
+    reading: 'reader',
+    // A file of fewer than four blocks is not worth a reader.
+    readingOfSmall: 'slices',
+    plant: (bytes) => ({body: Buffer.from(bytes.toString('utf8').replace('let readingTakesThread = null;',
+        'let readingTakesThread = true;'))}),
+  },
+  {
     name: 'Blobs that cannot be read whole (browsers before 2020)',
     reading: 'byob',
     needs: 'byob',
@@ -125,7 +135,7 @@ forEachEngine((engine, browser) => {
       });
 
   describe('reading the file where the browser lacks a way', () => {
-    for (const {name, reading, needs, plant} of LACKS) {
+    for (const {name, reading, readingOfSmall = reading, needs, plant} of LACKS) {
       test(`${name}: read by ${reading}, outputs as the console's, a removed file gets the read failure`,
           {skip: needs && lacks(engine, needs)}, async () => {
         const {page, close} = await openPage(SITE, (site) => site.plant('/reading.js', plant));
@@ -138,8 +148,8 @@ forEachEngine((engine, browser) => {
           await page.shorten();
           const results = await page.results();
           assert.deepEqual(results.map((result) => [result.state, result.error, result.reading]), [
-            ['error', "WPT-OrginalDatei 'weg.wpt' konnte nicht gelesen werden !", null], ['completed', null, reading],
-            ['completed', null, reading],
+            ['error', "WPT-OrginalDatei 'weg.wpt' konnte nicht gelesen werden !", null],
+            ['completed', null, readingOfSmall], ['completed', null, reading],
           ]);
           await assertSampleDownload(page, 2, ['-m', '-c']);
           assert.ok((await page.download(3)).bytes.equals(runNative(['-m', '-c'], large).output));
@@ -154,7 +164,9 @@ forEachEngine((engine, browser) => {
   // worker holds after the file's first block, the file is cut short, and
   // the reading must notice, however the engine delivers what is gone.
   describe('a file cut short while it is read', () => {
-    for (const {reading, needs, plant} of [{reading: 'slices', plant: null}, ...LACKS]) {
+    // Unplanted, the engine reads by slices, or by a reader of the worker's
+    // own where reading takes its thread.
+    for (const {reading, needs, plant} of [{reading: ['slices', 'reader'], plant: null}, ...LACKS]) {
       test(`read by ${reading}: a read failure and no download; the next file is shortened`,
           {skip: needs && lacks(engine, needs)}, async () => {
         const {page, close} = await openPage(SITE, (site) => {
@@ -173,8 +185,9 @@ forEachEngine((engine, browser) => {
           await page.letGo();
           await page.waitForResults();
           const [failed, completed] = await page.results();
-          assert.deepEqual([failed.state, failed.error, failed.reading, completed.state],
-              ['error', "WPT-OrginalDatei 'abgeschnitten.wpt' konnte nicht gelesen werden !", reading, 'completed']);
+          assert.deepEqual([failed.state, failed.error, completed.state],
+              ['error', "WPT-OrginalDatei 'abgeschnitten.wpt' konnte nicht gelesen werden !", 'completed']);
+          assert.ok([reading].flat().includes(failed.reading), `read by ${failed.reading}`);
           assert.equal(await page.count('#results li:nth-child(1) a'), 0);
           await assertSampleDownload(page, 2, []);
         } finally {
