@@ -42,8 +42,11 @@ const Zip = (() => {
 
   // The entries are stored, not deflated: storing 76 MB of output takes a
   // fifth of a second, deflating it about two seconds, and the ZIP only goes
-  // to the user's own disk. The files are read piece by piece, so the page
-  // stays responsive.
+  // to the user's own disk. The files are read in slices, so the page stays
+  // responsive: WebKit's stream of a Blob stalls while a worker reads slices
+  // of the same Blob, as the counting worker may still do.
+  const PIECE_BYTES = 8 * 1024 * 1024;
+
   async function make(shortened) {
     const parts = [];
     let failure = null;
@@ -55,11 +58,10 @@ const Zip = (() => {
     for (const [index, {blob}] of shortened.entries()) {
       const entry = new fflate.ZipPassThrough(names[index]);
       zip.add(entry);
-      const reader = blob.stream().getReader();
-      for (;;) {
-        const {done, value} = await reader.read();
-        entry.push(done ? new Uint8Array(0) : value, done);
-        if (done) break;
+      if (blob.size === 0) entry.push(new Uint8Array(0), true);
+      for (let at = 0; at < blob.size; at += PIECE_BYTES) {
+        const piece = new Uint8Array(await blob.slice(at, at + PIECE_BYTES).arrayBuffer());
+        entry.push(piece, at + PIECE_BYTES >= blob.size);
       }
     }
     zip.end();
