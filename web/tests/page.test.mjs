@@ -418,6 +418,11 @@ forEachEngine((engine, browser) => {
 
     test('screenshot of two results, one explained, one with its preview open, for the README', async () => {
       await page.setViewport({width: 900, height: 600});
+      await page.run(() => {
+        const select = document.getElementById('reader');
+        select.value = 'lk8000';
+        select.dispatchEvent(new Event('change'));
+      });
       await page.setOptions(['-m', '-c']);
       await page.pick([
         namedFile(scratch, 'Alpen.WPT', readFileSync(SAMPLE)),
@@ -426,10 +431,16 @@ forEachEngine((engine, browser) => {
             '1843.250000 Huette\n', 'latin1')),
       ]);
       await page.shorten();
+      await page.waitFor(() => document.querySelectorAll('#results li[data-suggested]').length === 2);
       await page.run(() => { document.querySelector('details.preview').open = true; });
       const screenshot = join(SCREENSHOT_FOLDER, `web-${engine}.png`);
       await page.screenshot(screenshot);
       assert.ok(statSync(screenshot).size > 0);
+      await page.run(() => {
+        const select = document.getElementById('reader');
+        select.value = '';
+        select.dispatchEvent(new Event('change'));
+      });
     });
   });
 
