@@ -155,13 +155,16 @@ const FileBlocks = (() => {
   function handed(port) {
     const arrived = [];
     let wake = null;
-    port.onmessage = ({data}) => {
+    const take = (data) => {
       arrived.push(data);
       wake?.();
       wake = null;
     };
+    port.onmessage = ({data}) => take(data);
     return {
       way: 'reader',
+      // The reader itself failed: no more blocks come.
+      fail: (why) => take({failed: why}),
       async next() {
         while (arrived.length === 0) await new Promise((done) => { wake = done; });
         const {block, end, failed} = arrived.shift();

@@ -71,11 +71,22 @@ let readsThroughPage = false;
 const READER_NAME = 'lesen';
 let reader = null;
 
+// The blocks the reader hands over now, to be failed if the reader dies.
+let handing = null;
+
 function handedBlocks(file) {
-  reader ??= new Worker(self.location.href, {name: READER_NAME});
+  if (reader === null) {
+    reader = new Worker(self.location.href, {name: READER_NAME});
+    reader.onerror = (event) => {
+      event.preventDefault();
+      handing?.fail('the reader failed');
+      reader = null;
+    };
+  }
   const channel = new MessageChannel();
   reader.postMessage({type: 'hand-over', file, port: channel.port1}, [channel.port1]);
-  return FileBlocks.handed(channel.port2);
+  handing = FileBlocks.handed(channel.port2);
+  return handing;
 }
 // The page's answers to this worker's requests for blocks, by request.
 const asked = new Map();
