@@ -1,5 +1,3 @@
-#include "filter/shortener.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <string_view>
 
 #include "filter/filter.h"
+#include "filter/shortener.h"
 #include "tests/memory_streams.h"
 #include "tests/option_sets.h"
 
