@@ -1207,7 +1207,8 @@ class GpsbabelReading final : public ProgramReading {
           fail(line, kUtf16);
           return;
         }
-        utf16.append(0x10000 + ((char32_t{utf16.highSurrogate} - 0xD800) << 10) + (unit - 0xDC00));
+        utf16.append(0x10000U + ((std::uint32_t{utf16.highSurrogate} - 0xD800U) << 10U) +
+                     (std::uint32_t{unit} - 0xDC00U));
         return;
       case Utf16Text::Waiting::nothing:
         break;
