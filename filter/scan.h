@@ -3,11 +3,12 @@
 // trimming ask it where the line ends, spaces, digits and zeros are, and walk
 // the masks with ordinary bit operations.
 //
-// Three forms with the same results: SSE2 (every x86-64 has it, so the Windows
+// Four forms with the same results: SSE2 (every x86-64 has it, so the Windows
 // build runs on any of them), AVX2 in the core's form for processors that have
-// it (filter/core_isa.h), and a portable one of plain byte loops for other
-// processors and the web build. DRAVNIK_PORTABLE_SCAN forces the portable form,
-// so that the whole test suite can run over it as well.
+// it (filter/core_isa.h), WebAssembly SIMD for the page's core (dravnik.wasm),
+// and a portable one of plain byte loops for other processors and the page's
+// core without SIMD. DRAVNIK_PORTABLE_SCAN forces the portable form, so that
+// the whole test suite can run over it as well.
 #pragma once
 
 #include <bit>
@@ -18,7 +19,10 @@
 
 #include "filter/core_isa.h"
 
-#if defined(__SSE2__) && !defined(DRAVNIK_PORTABLE_SCAN)
+#if defined(__wasm_simd128__) && !defined(DRAVNIK_PORTABLE_SCAN)
+#define DRAVNIK_SCAN_WASM 1
+#include <wasm_simd128.h>
+#elif defined(__SSE2__) && !defined(DRAVNIK_PORTABLE_SCAN)
 #define DRAVNIK_SCAN_SSE2 1
 #include <emmintrin.h>
 #endif
@@ -77,9 +81,78 @@ inline NumberBytes numberBytes(const char* bytes) {
 
 inline std::size_t bitWidth(Mask16 bits) { return static_cast<std::size_t>(std::bit_width(bits)); }
 
+// The first of the count bytes from bytes on that is c, or null: std::memchr.
+// Unlike the masks above, it reads no byte beyond them.
+inline const char* findByte(const char* bytes, std::size_t count, char c) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] == c) return bytes + i;
+  }
+  return nullptr;
+}
+
 }  // namespace portable
 
-#if defined(DRAVNIK_SCAN_SSE2)
+#if defined(DRAVNIK_SCAN_WASM)
+// Written for WebAssembly rather than translated from SSE2 by Emscripten: the
+// bytes compared with are constants in the code rather than loads from memory,
+// which lets the compiler inline more of the composing of a record around
+// them (with web/CMakeLists.txt's inlining threshold), and each comparison is
+// one that the engines make a single instruction of on x86-64.
+namespace wasm {
+
+inline v128_t load16(const char* bytes) { return wasm_v128_load(bytes); }
+
+inline Mask64 bytesEqualTo64(const char* bytes, char c) {
+  const v128_t wanted = wasm_i8x16_splat(c);
+  const auto step = [&](std::size_t i) {
+    return wasm_i8x16_bitmask(wasm_i8x16_eq(load16(bytes + kNarrowStep * i), wanted));
+  };
+  const std::uint32_t low = step(0) | step(1) << kNarrowStep;
+  const std::uint32_t high = step(2) | step(3) << kNarrowStep;
+  return Mask64{low} | Mask64{high} << 32;
+}
+
+inline Mask64 lineFeeds(const char* bytes) { return bytesEqualTo64(bytes, '\n'); }
+inline Mask64 spaces(const char* bytes) { return bytesEqualTo64(bytes, ' '); }
+
+inline NumberBytes numberBytes(const char* bytes) {
+  const v128_t chunk = load16(bytes);
+  // Shifted so that the digits become the ten smallest signed bytes, as in
+  // the SSE2 form: the engines make one instruction of the signed comparison,
+  // and four of the unsigned one that the compiler makes of a subtraction.
+  const v128_t shifted = wasm_i8x16_add(chunk, wasm_i8x16_const_splat(0x80 - '0'));
+  const v128_t digits = wasm_i8x16_lt(shifted, wasm_i8x16_const_splat(0x80 + 10 - 0x100));
+  const v128_t zeros = wasm_i8x16_eq(chunk, wasm_i8x16_const_splat('0'));
+  return {wasm_i8x16_bitmask(digits), wasm_i8x16_bitmask(zeros)};
+}
+
+using portable::bitWidth;
+
+// 64 bytes at a step while none matches, then 16, then one: the search for the
+// end mark runs over every byte read, where a match is rare.
+inline const char* findByte(const char* bytes, std::size_t count, char c) {
+  const v128_t wanted = wasm_i8x16_splat(c);
+  std::size_t at = 0;
+  for (; count - at >= kWideStep; at += kWideStep) {
+    const v128_t first = wasm_i8x16_eq(load16(bytes + at), wanted);
+    const v128_t second = wasm_i8x16_eq(load16(bytes + at + kNarrowStep), wanted);
+    const v128_t third = wasm_i8x16_eq(load16(bytes + at + 2 * kNarrowStep), wanted);
+    const v128_t fourth = wasm_i8x16_eq(load16(bytes + at + 3 * kNarrowStep), wanted);
+    if (wasm_v128_any_true(
+            wasm_v128_or(wasm_v128_or(first, second), wasm_v128_or(third, fourth)))) {
+      break;
+    }
+  }
+  for (; count - at >= kNarrowStep; at += kNarrowStep) {
+    const std::uint32_t equal = wasm_i8x16_bitmask(wasm_i8x16_eq(load16(bytes + at), wanted));
+    if (equal != 0) return bytes + at + std::countr_zero(equal);
+  }
+  return portable::findByte(bytes + at, count - at, c);
+}
+
+}  // namespace wasm
+namespace fast = wasm;
+#elif defined(DRAVNIK_SCAN_SSE2)
 // Copies of each byte the vector forms compare with, defined in scan.cc out of
 // the compiler's sight: it then takes them from memory as an operand of the
 // comparison. Seeing their values, GCC 12 builds each one afresh wherever it

@@ -64,6 +64,50 @@ TEST(Scan, BothFormsGiveTheBitWidth) {
   }
 }
 
+// The forms of the search for a byte: the WebAssembly one is the memchr of
+// the page's core with SIMD (web/binding.cc).
+struct Search {
+  const char* name;
+  const char* (*find)(const char*, std::size_t, char);
+};
+const Search kSearches[] = {
+    {"portable", portable::findByte},
+#if defined(DRAVNIK_SCAN_WASM)
+    {"wasm", wasm::findByte},
+#endif
+};
+
+// The byte at each position of texts of every length up to past two steps of
+// 64 bytes, so that it falls in a wide step, a narrow one and the single bytes
+// after them, at several alignments; and nowhere. It stands once more at the
+// text's end and right after the text: only the first counts, and nothing
+// beyond the text. The other bytes differ from it in one bit only.
+TEST(Scan, FindByteFindsTheFirstWithinTheText) {
+  constexpr std::size_t kLongest = 2 * kWideStep + kNarrowStep + 3;
+  for (const Search& search : kSearches) {
+    for (const char wanted : std::string("\x1A\0\x80\xFF", 4)) {
+      for (const std::size_t offset : {0, 1, 15}) {
+        for (std::size_t count = 0; count <= kLongest; ++count) {
+          for (std::size_t at = 0; at <= count; ++at) {
+            alignas(16) std::array<char, kNarrowStep + kLongest + 1> bytes;
+            bytes.fill(static_cast<char>(wanted ^ 1));
+            char* const text = bytes.data() + offset;
+            text[count] = wanted;
+            if (at < count) {
+              text[at] = wanted;
+              text[count - 1] = wanted;
+            }
+            const char* const expected = at < count ? text + at : nullptr;
+            ASSERT_EQ(search.find(text, count, wanted), expected)
+                << search.name << " byte " << int{wanted} << " offset " << offset << " count "
+                << count << " at " << at;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Scan, CopyShortCopiesTheBytesAsked) {
   std::array<char, 2 * kPadding> from;
   for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<char>(i + 1);

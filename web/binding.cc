@@ -13,6 +13,7 @@
 #include <span>
 
 #include "filter/filter.h"
+#include "filter/scan.h"
 #include "readers/readers.h"
 
 // Provided by the worker script (web/host_library.js).
@@ -126,6 +127,21 @@ const WaypointPreview::Record* previewRecord(int output, std::size_t index) {
 
 }  // namespace
 }  // namespace dravnik::web
+
+#if defined(DRAVNIK_SCAN_WASM)
+// The C library's memchr in the core with SIMD, in place of Emscripten's,
+// which compares four bytes at a step: the line reader looks for the end mark
+// 0x1A in every byte read (filter/line_reader.cc), and that search took a
+// fifth of the core's time. The linker takes the program's own definition
+// before the library's. Here and not in the core's library, which the core's
+// tests link too: GoogleTest's own output goes through memchr, and a fault in
+// it would garble the report rather than fail a test.
+extern "C" void* memchr(const void* bytes, int c, std::size_t count) {
+  const char* const found =
+      dravnik::scan::wasm::findByte(static_cast<const char*>(bytes), count, static_cast<char>(c));
+  return const_cast<char*>(found);
+}
+#endif
 
 extern "C" {
 
