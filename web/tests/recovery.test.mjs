@@ -238,6 +238,31 @@ forEachEngine((engine, browser) => {
         }
       });
 
+  // A slice that brings fewer bytes than asked, its file's end unchanged:
+  // planted into the worker's reading, the file's second slice loses its
+  // last byte.
+  test('a block shorter than asked is a read failure, also where the file\'s end is still there', async () => {
+    const readSlice = 'const readSlice = async (at, length) => new Uint8Array(await file.slice(at, at + length).arrayBuffer());';
+    const {page, close} = await openPage(SITE, (site) => site.plant('/reading.js', (bytes) => {
+      const script = bytes.toString('utf8');
+      assert.ok(script.includes(readSlice), 'no slices in the reading');
+      return {body: Buffer.from(script.replace(readSlice, `const readSlice = async (at, length) => {
+        const bytes = new Uint8Array(await file.slice(at, at + length).arrayBuffer());
+        return at === READ_BYTES ? bytes.subarray(0, bytes.length - 1) : bytes;
+      };`))};
+    }));
+    try {
+      await page.setOptions([]);
+      await page.pick([namedFile(scratch, 'kurz.wpt', readFileSync(large)), SAMPLE]);
+      await page.shorten();
+      const [failed, completed] = await page.results();
+      assert.deepEqual([failed.state, failed.error, completed.state],
+          ['error', "WPT-OrginalDatei 'kurz.wpt' konnte nicht gelesen werden !", 'completed']);
+    } finally {
+      await close();
+    }
+  });
+
   describe('a failure in the worker', () => {
     // Each planted fault hits the file named "kaputt.wpt"; the sample after
     // it must still be shortened.
