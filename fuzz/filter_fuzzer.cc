@@ -179,18 +179,32 @@ void checkStop(const std::vector<std::string>& lines, std::size_t failed, const 
     return;
   }
   std::string_view record = lines[failed];
-  if (record.ends_with('\n')) record.remove_suffix(1);
-  std::size_t end = record.find_first_not_of(' ', 2);
-  end = end == std::string_view::npos ? record.size() : record.find(' ', end);
-  const std::string_view shown = record.substr(0, end);
-  check(stop.reason == (lines[failed][0] == 'G' ? RewriteStopReason::datumNotWgs
-                                                : RewriteStopReason::unitNotDegrees),
+  const bool lineEnd = record.ends_with('\n');
+  if (lineEnd) record.remove_suffix(1);
+  const std::size_t fieldStart = std::min(record.find_first_not_of(' ', 2), record.size());
+  const std::size_t end = fieldStart == record.size()
+                              ? record.size()
+                              : std::min(record.find(' ', fieldStart), record.size());
+  // A long run of spaces before the field is counted, not shown.
+  const std::size_t spaces = fieldStart - 1;
+  const bool spacesLeftOut = spaces > RewriteStop::kShownSpaces;
+  const std::string shown = std::string(record.substr(0, 1)) +
+                            std::string(record.substr(spacesLeftOut ? fieldStart : 1,
+                                                      end - (spacesLeftOut ? fieldStart : 1)));
+  const bool datum = lines[failed][0] == 'G';
+  check(stop.reason == (datum ? RewriteStopReason::datumNotWgs : RewriteStopReason::unitNotDegrees),
         "the stop names the header");
   check(stop.line == failed + 1, "the stop names the header's line");
   check(stop.shownCut == (shown.size() > RewriteStop::kShownBytes) &&
             std::string_view(stop.shown.data(), stop.shownLength) ==
-                shown.substr(0, RewriteStop::kShownBytes),
+                std::string_view(shown).substr(0, RewriteStop::kShownBytes),
         "the stop shows the header up to its first field's end");
+  check(stop.spacesLeftOut == (spacesLeftOut ? spaces : 0),
+        "the stop counts the spaces it leaves out");
+  // Only a datum WGS can fail for its line end alone.
+  const bool wgsAtLineEnd =
+      datum && lineEnd && end == record.size() && record.substr(fieldStart) == "WGS";
+  check(stop.failedByLineEnd == wgsAtLineEnd, "the stop tells a WGS failed by its line end");
 }
 
 // Each cause counted line by line from the model, before and after the
@@ -249,7 +263,9 @@ void checkOneInput(FuzzInput& input) {
         "counts independent of read and block sizes");
   const RewriteStop& stop = inPieces.result.stop;
   check(stop.reason == whole.result.stop.reason && stop.line == whole.result.stop.line &&
-            stop.shownLength == whole.result.stop.shownLength,
+            stop.shownLength == whole.result.stop.shownLength &&
+            stop.spacesLeftOut == whole.result.stop.spacesLeftOut &&
+            stop.failedByLineEnd == whole.result.stop.failedByLineEnd,
         "stop independent of read and block sizes");
   const GrowthCauses& growth = inPieces.result.growth;
   check(growth.lineFeedsWidened == whole.result.growth.lineFeedsWidened &&
