@@ -26,6 +26,7 @@
 #include "readers/xcsoar_charset.h"
 #include "readers/xcsoar_numbers.h"
 #include "readers/xcsoar_rules.h"
+#include "readers/xcsoar_usual_record.h"
 
 namespace dravnik::readers {
 namespace xcsoar {
@@ -98,13 +99,16 @@ struct LineText {
   std::string_view text;
 };
 
-LineText lineText(const Line& line) {
+// The line without the CR that the reading cuts before its LF.
+std::string_view withoutLineEnd(const Line& line) {
   std::string_view whole(line.bytes.data(), line.bytes.size());
   if (line.lineFeed && line.length == line.bytes.size() && whole.ends_with('\r')) {
     whole.remove_suffix(1);
   }
-  return {whole, whole.substr(0, whole.find('\0'))};
+  return whole;
 }
+
+LineText lineText(std::string_view whole) { return {whole, whole.substr(0, whole.find('\0'))}; }
 
 // A coordinate: a number and, before the next space, a hemisphere letter.
 struct Angle {
@@ -190,6 +194,38 @@ bool isWaypointRecord(const Line& line) {
 class XcsoarReading final : public ProgramReading {
  public:
   void line(const Line& line) override {
+    if (state_ == State::reading) {
+      const char first = line.bytes.empty() ? '\0' : line.bytes.front();
+      // The usual record, decided by its bytes alone: a line that short is
+      // whole, and far from the longest the reading takes.
+      static_assert(UsualRecord::kLongest < Line::kHeldBytes &&
+                    UsualRecord::kLongest < kLongestLine);
+      if (first == 'W' && !utm_ && usual_.loads(line.bytes)) {
+        ++outcome_.loaded;
+        return;
+      }
+      // The reader passes over any line but "W" and "U" ones.
+      if (first != 'W' && first != 'U' && line.length <= kLongestLine) return;
+    }
+    anyLine(line);
+  }
+
+  void end(std::uint64_t /*lines*/, bool /*endsWithLineFeed*/) override {
+    if (state_ == State::afterEncoding) {
+      refuse(encodingLine_.firstDrop);
+    } else if (state_ != State::refused && state_ != State::hung &&
+               notANumber_.firstDrop.line != 0) {
+      hang(notANumber_.firstDrop);
+    }
+  }
+
+  const Outcome& outcome() const override { return outcome_; }
+
+ private:
+  enum class State : std::uint8_t { firstLine, afterEncoding, reading, stopped, hung, refused };
+
+  // Out of line: the usual record needs none of it.
+  [[gnu::noinline]] void anyLine(const Line& line) {
     switch (state_) {
       case State::refused:
       case State::hung:
@@ -208,20 +244,6 @@ class XcsoarReading final : public ProgramReading {
     }
     read(line);
   }
-
-  void end(std::uint64_t /*lines*/, bool /*endsWithLineFeed*/) override {
-    if (state_ == State::afterEncoding) {
-      refuse(encodingLine_.firstDrop);
-    } else if (state_ != State::refused && state_ != State::hung &&
-               notANumber_.firstDrop.line != 0) {
-      hang(notANumber_.firstDrop);
-    }
-  }
-
-  const Outcome& outcome() const override { return outcome_; }
-
- private:
-  enum class State : std::uint8_t { firstLine, afterEncoding, reading, stopped, hung, refused };
 
   bool acceptsFirstLine(const Line& line) {
     const std::string_view bytes(line.bytes.data(), line.bytes.size());
@@ -256,14 +278,17 @@ class XcsoarReading final : public ProgramReading {
       stop(line, kXcsoarLineLength);
       return;
     }
-    LineText text = lineText(line);
-    const char first = at(text.text, 0);
+    // The first bytes decide alike with or without the C string's end: a
+    // NUL first reads as the end, and "U  0" holds none.
+    const std::string_view whole = withoutLineEnd(line);
+    const char first = at(whole, 0);
     if (first == 'G' || first == 'B') return;
-    if (text.text.starts_with("U  0")) {
+    if (whole.starts_with("U  0")) {
       utm_ = true;
       return;
     }
     if (first != 'W') return;
+    LineText text = lineText(whole);
     const Verdict verdict = readWaypoint(text);
     switch (verdict.kind) {
       case Verdict::loaded:
@@ -333,6 +358,7 @@ class XcsoarReading final : public ProgramReading {
   bool utm_ = false;
   std::size_t stopRule_ = Drop::kNone;
   FieldConverter converter_;
+  UsualRecord usual_;
   Outcome encodingLine_;
   Outcome notANumber_;
   Outcome outcome_;
