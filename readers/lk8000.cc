@@ -26,6 +26,7 @@
 #include "readers/lk8000_record.h"
 #include "readers/lk8000_rules.h"
 #include "readers/lk8000_text.h"
+#include "readers/lk8000_usual_record.h"
 #include "readers/program_reading.h"
 #include "readers/programs.h"
 
@@ -112,6 +113,69 @@ constexpr std::uint64_t kTakeoffIndex = 9999 - 20;
 class Lk8000Reading final : public ProgramReading {
  public:
   void line(const Line& line) override {
+    // Among the records, the usual lines are decided by their bytes alone: a
+    // line that short is whole.
+    static_assert(UsualRecord::kLongest < Line::kHeldBytes);
+    if (stage_ == Stage::records && line.length <= UsualRecord::kLongest) {
+      if (!line.bytes.empty() && line.bytes.front() == 'W') {
+        const UsualVerdict usual = usual_.check(line.bytes);
+        if (usual.kind != UsualVerdict::undecided) {
+          usualRecord(line, usual);
+          return;
+        }
+      } else if (!canHoldRecord(line.bytes)) {
+        return;
+      }
+    }
+    anyLine(line);
+  }
+
+  void end(std::uint64_t /*lines*/, bool /*endsWithLineFeed*/) override {
+    // The file ended right after "G  WGS 84".
+    if (stage_ == Stage::unitRecord) {
+      const Line header{std::span<const char>(headerShown_.data(), headerShownLength_),
+                        headerLength_, true, headerNumber_};
+      noteDrop(outcome_, header, kUnitRecord);
+      stage_ = Stage::refused;
+    }
+  }
+
+  const Outcome& outcome() const override { return outcome_; }
+
+ private:
+  enum class Stage : std::uint8_t { header, unitRecord, records, otherFormat, refused };
+
+  static std::string_view view(std::span<const char> bytes) { return {bytes.data(), bytes.size()}; }
+
+  // Whether a line that does not begin with "W", read where the records are,
+  // can hold a record all the same: where white space comes first, or where
+  // a CR before its end begins a line of LK8000's own.
+  static bool canHoldRecord(std::span<const char> bytes) {
+    return !bytes.empty() && (isAsciiSpace(bytes.front()) ||
+                              std::memchr(bytes.data(), '\r', bytes.size() - 1) != nullptr);
+  }
+
+  // A line that begins with "W", as the usual check decided it.
+  void usualRecord(const Line& line, const UsualVerdict& usual) {
+    std::size_t rule = kLineLength;
+    if (usual.kind == UsualVerdict::loaded) {
+      rule = takeWaypoint(usual.name) ? kNoRule : kTakeoffName;
+    }
+    if (rule != kNoRule && line.bytes.size() >= 2 && line.bytes[1] == ' ') {
+      noteDrop(outcome_, line, rule);
+    }
+  }
+
+  // Adds the waypoint named name to the list, or, being the takeoff, puts it
+  // in the virtual takeoff's place instead.
+  bool takeWaypoint(std::string_view name) {
+    if (outcome_.loaded == kTakeoffIndex && name == "TAKEOFF") return false;
+    ++outcome_.loaded;
+    return true;
+  }
+
+  // Out of line: the usual lines need none of it.
+  [[gnu::noinline]] void anyLine(const Line& line) {
     std::span<const char> bytes = line.bytes;
     if (line.number == 1 && startsWith(view(bytes), "\xEF\xBB\xBF")) bytes = bytes.subspan(3);
     const bool cut = line.length > line.bytes.size();
@@ -134,23 +198,6 @@ class Lk8000Reading final : public ProgramReading {
     }
     if (record && !lineLoaded_ && lineRule_ != kNoRule) noteDrop(outcome_, line, lineRule_);
   }
-
-  void end(std::uint64_t /*lines*/, bool /*endsWithLineFeed*/) override {
-    // The file ended right after "G  WGS 84".
-    if (stage_ == Stage::unitRecord) {
-      const Line header{std::span<const char>(headerShown_.data(), headerShownLength_),
-                        headerLength_, true, headerNumber_};
-      noteDrop(outcome_, header, kUnitRecord);
-      stage_ = Stage::refused;
-    }
-  }
-
-  const Outcome& outcome() const override { return outcome_; }
-
- private:
-  enum class Stage : std::uint8_t { header, unitRecord, records, otherFormat, refused };
-
-  static std::string_view view(std::span<const char> bytes) { return {bytes.data(), bytes.size()}; }
 
   // One line as LK8000 ends lines, within the file's line.
   void piece(const Line& line, std::span<const char> bytes, bool cut) {
@@ -226,8 +273,7 @@ class Lk8000Reading final : public ProgramReading {
                                             : RecordCheck<Windows1252Line>(text, cut).run();
     if (verdict.rule == kNotARecord) return kNoRule;
     if (verdict.rule != kNoRule) return verdict.rule;
-    if (outcome_.loaded == kTakeoffIndex && verdict.name == "TAKEOFF") return kTakeoffName;
-    ++outcome_.loaded;
+    if (!takeWaypoint(verdict.name)) return kTakeoffName;
     lineLoaded_ = true;
     return kNoRule;
   }
@@ -242,6 +288,7 @@ class Lk8000Reading final : public ProgramReading {
   std::size_t headerShownLength_ = 0;
   std::uint64_t headerLength_ = 0;
   std::uint64_t headerNumber_ = 0;
+  UsualRecord usual_;
 };
 
 }  // namespace
