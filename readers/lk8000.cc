@@ -118,14 +118,10 @@ class Lk8000Reading final : public ProgramReading {
     static_assert(UsualRecord::kLongest < Line::kHeldBytes);
     if (stage_ == Stage::records && line.length <= UsualRecord::kLongest) {
       if (!line.bytes.empty() && line.bytes.front() == 'W') {
-        const UsualVerdict usual = usual_.check(line.bytes);
-        if (usual.kind != UsualVerdict::undecided) {
-          usualRecord(line, usual);
-          return;
-        }
-      } else if (!canHoldRecord(line.bytes)) {
+        recordLine(line);
         return;
       }
+      if (!canHoldRecord(line.bytes)) return;
     }
     anyLine(line);
   }
@@ -155,13 +151,25 @@ class Lk8000Reading final : public ProgramReading {
                               std::memchr(bytes.data(), '\r', bytes.size() - 1) != nullptr);
   }
 
+  // A line that begins with "W", read where the records are.
+  [[gnu::noinline]] void recordLine(const Line& line) {
+    const UsualVerdict usual = usual_.check(line.bytes);
+    if (usual.kind == UsualVerdict::undecided) {
+      anyLine(line);
+      return;
+    }
+    usualRecord(line, usual);
+  }
+
   // A line that begins with "W", as the usual check decided it.
   void usualRecord(const Line& line, const UsualVerdict& usual) {
     std::size_t rule = kLineLength;
     if (usual.kind == UsualVerdict::loaded) {
       rule = takeWaypoint(usual.name) ? kNoRule : kTakeoffName;
     }
-    if (rule != kNoRule && line.bytes.size() >= 2 && line.bytes[1] == ' ') {
+    // Only the first drop is kept: the call is spared on the others.
+    if (rule != kNoRule && outcome_.firstDrop.line == 0 && line.bytes.size() >= 2 &&
+        line.bytes[1] == ' ') {
       noteDrop(outcome_, line, rule);
     }
   }

@@ -325,6 +325,8 @@ TEST(Lk8000, DecidesTheUsualLinesAsTheFullCheckDoes) {
       {"a record after a CR", compe({"\r" + usual}), {1, 0, ""}},
       // Coordinates
       {"four digits before the point", compe({latin1({.latitude = "0047.26"})}), {1, 0, ""}},
+      {"latitude 123.4", compe({latin1({.latitude = "123.4"})}), {0, 3, "ParseCOMPE.cpp:329"}},
+      {"longitude 1234.5", compe({latin1({.longitude = "1234.5"})}), {0, 3, "ParseCOMPE.cpp:335"}},
       {"latitude 89.99", compe({latin1({.latitude = "89.99"})}), {1, 0, ""}},
       {"latitude 90", compe({latin1({.latitude = "90.000"})}), {1, 0, ""}},
       {"latitude 90.001", compe({latin1({.latitude = "90.001"})}), {0, 3, "ParseCOMPE.cpp:329"}},

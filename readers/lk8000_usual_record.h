@@ -44,7 +44,8 @@ class UsualRecord {
     // them, and no word read reaches past them.
     std::memcpy(bytes_.data(), line.data(), size);
     std::memset(bytes_.data() + size, 0, kPadding);
-    return checkCopy(size);
+    const std::string_view name = loadedName(size);
+    return {name.empty() ? UsualVerdict::undecided : UsualVerdict::loaded, name};
   }
 
  private:
@@ -126,7 +127,9 @@ class UsualRecord {
     }
   }
 
-  UsualVerdict checkCopy(std::size_t size) const {
+  // The name of the waypoint of the usual record in the copy, which LK8000
+  // loads; empty for any other line (a loaded name is never empty).
+  std::string_view loadedName(std::size_t size) const {
     // "W", one or two spaces, the name and " A ".
     if (byteAt(1) != ' ') return {};
     std::size_t nameStart = 2;
@@ -146,44 +149,43 @@ class UsualRecord {
     if (byteAt(dateEnd) != ' ' || byteAt(dateEnd + 1) == ' ') return {};
     const std::size_t timeEnd = runEnd<fieldEndBytes>(dateEnd + 1);
     if (byteAt(timeEnd) != ' ') return {};
-    // The altitude, with room after it, up to a space; LK8000 reads it
-    // without its last byte.
+    // The altitude, with room after it: digits, a point and digits up to a
+    // space. LK8000 reads it without its last byte, which leaves a number
+    // all the same, though an empty one where that byte was all.
     const std::size_t altitude = timeEnd + 1;
-    if (byteAt(altitude) == ' ' || size - altitude < kAltitudeRoom) return {};
-    const std::size_t altitudeEnd = runEnd<fieldEndBytes>(altitude);
-    if (byteAt(altitudeEnd) != ' ' || altitudeEnd - altitude > kLongestField) return {};
-    if (!plainAltitude(altitude, altitudeEnd - 1)) return {};
+    if (!isDigit(byteAt(altitude)) || size - altitude < kAltitudeRoom) return {};
+    std::size_t altitudeEnd = runEnd<nonDigitBytes>(altitude);
+    if (byteAt(altitudeEnd) == '.') altitudeEnd = runEnd<nonDigitBytes>(altitudeEnd + 1);
+    if (byteAt(altitudeEnd) != ' ' || altitudeEnd - altitude > kLongestField ||
+        altitudeEnd - altitude < 2) {
+      return {};
+    }
     // An ASCII description to the end, which no white space ends: no byte
     // is trimmed, and the line shorter than 499 bytes has room for it.
     if (runEnd<unprintableBytes>(altitudeEnd + 1) != size || byteAt(size - 1) == ' ') return {};
-    return {UsualVerdict::loaded, std::string_view(bytes_.data() + nameStart, nameEnd - nameStart)};
-  }
-
-  // Whether LK8000's copy of the altitude, from start to end, reads as a
-  // number the usual way: digits, a point and digits filling it, a digit
-  // first. No such number is -9999.
-  bool plainAltitude(std::size_t start, std::size_t end) const {
-    if (end == start || !isDigit(byteAt(start))) return false;
-    std::size_t number = runEnd<nonDigitBytes>(start);
-    if (number < end && byteAt(number) == '.') number = runEnd<nonDigitBytes>(number + 1);
-    return number >= end;
+    return {bytes_.data() + nameStart, nameEnd - nameStart};
   }
 
   static bool isDigit(unsigned char c) { return c - unsigned{'0'} < 10; }
 
-  // A coordinate from start in the usual form: at most three digits, a point
-  // and digits, at most 15 bytes, below limit, then º as degree has it (or
-  // sets it), one of the hemispheres and a space. The field after it, or 0
-  // for any other form.
-  std::size_t afterCoordinate(std::size_t start, unsigned limit, char north, char south,
-                              Degree& degree) const {
-    unsigned whole = 0;
-    std::size_t end = start;
-    for (; isDigit(byteAt(end)); ++end) {
-      if (end - start == 3) return 0;
-      whole = whole * 10 + (byteAt(end) - unsigned{'0'});
+  // A coordinate from start in the usual form: digits below limit (90 or
+  // 180) with no zero first where there are as many as limit has, a point
+  // and digits, at most 15 bytes, then º as degree has it (or sets it), one
+  // of the hemispheres and a space. The field after it, or 0 for any other
+  // form.
+  [[gnu::always_inline]] std::size_t afterCoordinate(std::size_t start, unsigned limit, char north,
+                                                     char south, Degree& degree) const {
+    const unsigned wholeDigits = limit < 100 ? 2 : 3;
+    std::size_t end = runEnd<nonDigitBytes>(start);
+    const std::size_t digits = end - start;
+    if (digits == wholeDigits) {
+      // Below 90: a first digit below 9; below 180: 1 and a digit below 8.
+      const unsigned first = byteAt(start) - unsigned{'0'};
+      const unsigned second = byteAt(start + 1) - unsigned{'0'};
+      if (limit < 100 ? first >= 9 || first == 0 : first != 1 || second >= 8) return 0;
+    } else if (digits > wholeDigits) {
+      return 0;
     }
-    if (whole >= limit) return 0;
     if (byteAt(end) == '.') end = runEnd<nonDigitBytes>(end + 1);
     if (end - start > kLongestField) return 0;
     // º alone is Windows-1252; C2 BA is UTF-8, where the line holds no other

@@ -175,8 +175,8 @@ class UsualRecord {
   }
 
   // A coordinate from start, its first byte no space, as strtod() and the
-  // hemisphere scan read it: a sign, a digit (not "0x"), then bytes from '!'
-  // to '?' and above 0x7F up to a hemisphere letter and a space, and no NUL.
+  // hemisphere scan read it: a sign, a digit, then bytes from '!' to '?' and
+  // above 0x7F up to a hemisphere letter and a space, and no NUL.
   // strtod() takes a part of that run (digits, a point, digits), so the
   // hemisphere scan starts in the run and sees the same letter, and a run
   // that short cannot reach infinity; the space after the letter leaves no
@@ -189,13 +189,13 @@ class UsualRecord {
       first = byteAt(++start);
       if (!isDigit(first)) return kNot;
     }
-    // "0x" begins a hexadecimal number.
-    if (first == '0' && (byteAt(start + 1) | 0x20) == 'x') return kNot;
     const std::size_t end = runEnd<coordinateEndBytes>(start);
+    // A run from "0x", a hexadecimal number, ends at the x.
     const std::uint64_t after = wordAt(end);
     if (kHemisphere[byteOf(after, 0)] && byteOf(after, 1) == ' ') {
       return byteOf(after, 2) != ' ' ? end + 2 : spacesEnd(end + 2);
     }
+    if (first == '0' && (byteAt(start + 1) | 0x20) == 'x') return kNot;
     const std::size_t space = hemisphereEnd(end);
     return space == kNot ? kNot : fieldAfter(space);
   }
