@@ -281,6 +281,119 @@ TEST(Lk8000, JudgesALineLongerThanItSeesByWhatItSees) {
   EXPECT_EQ(ruleSource(outcome), "ParseCOMPE.cpp:310");
 }
 
+// The usual record and the usual short line are decided in one pass
+// (lk8000_usual_record.h); each line here stands where that pass hands over
+// to the full check, or just short of it.
+TEST(Lk8000, DecidesTheUsualLinesAsTheFullCheckDoes) {
+  const std::string latin1Degree = "\xBA";
+  const auto latin1 = [&](Fields fields) {
+    fields.latitudeDegree = latin1Degree;
+    fields.longitudeDegree = latin1Degree;
+    return record(fields);
+  };
+  const std::string usual = latin1({});
+  const auto usualOf = [&](std::size_t length) {
+    const std::string head = latin1({.description = ""});
+    return latin1({.description = std::string(length - head.size(), 'd')});
+  };
+  const std::string euros = "\x80\x80\x80";
+  const std::string longDate = "12-JUN-2021-" + std::string(23, 'x');
+  expectReads({
+      {"usual", compe({usual}), {1, 0, ""}},
+      {"usual in UTF-8", compe({record()}), {1, 0, ""}},
+      {"degree signs of both kinds", compe({record({.latitudeDegree = latin1Degree})}), {1, 0, ""}},
+      {"256 bytes", compe({usualOf(256)}), {1, 0, ""}},
+      {"257 bytes", compe({usualOf(257)}), {1, 0, ""}},
+      // Whole lines shorter than 65 bytes with twice their bytes above 0x7F.
+      {"60 bytes and two 0xBA",
+       compe({paddedRecord(60, latin1Degree)}),
+       {0, 3, "ParseCOMPE.cpp:28"}},
+      {"61 bytes and two 0xBA",
+       compe({paddedRecord(61, latin1Degree)}),
+       {0, 3, "ParseCOMPE.cpp:28"}},
+      {"63 bytes and two 0xBA", compe({paddedRecord(63, latin1Degree)}), {1, 0, ""}},
+      {"58 bytes and three euro signs",
+       compe({paddedRecord(55, latin1Degree) + euros}),
+       {1, 0, ""}},
+      {"57 bytes and three euro signs",
+       compe({paddedRecord(54, latin1Degree) + euros}),
+       {1, 0, ""}},
+      {"a short line and a record after a CR", compe({"W  x\r" + usual}), {1, 0, ""}},
+      {"a symbol line and a record after a CR", compe({"w Waypoint,0\r" + usual}), {1, 0, ""}},
+      {"a symbol line ending in a CR", compe({"w Waypoint,0\r"}), {0, 0, ""}},
+      {"a record after a tab", compe({"\t" + usual}), {1, 0, ""}},
+      {"a record after a CR", compe({"\r" + usual}), {1, 0, ""}},
+      // Coordinates
+      {"four digits before the point", compe({latin1({.latitude = "0047.26"})}), {1, 0, ""}},
+      {"latitude 123.4", compe({latin1({.latitude = "123.4"})}), {0, 3, "ParseCOMPE.cpp:329"}},
+      {"longitude 1234.5", compe({latin1({.longitude = "1234.5"})}), {0, 3, "ParseCOMPE.cpp:335"}},
+      {"latitude 89.99", compe({latin1({.latitude = "89.99"})}), {1, 0, ""}},
+      {"latitude 90", compe({latin1({.latitude = "90.000"})}), {1, 0, ""}},
+      {"latitude 90.001", compe({latin1({.latitude = "90.001"})}), {0, 3, "ParseCOMPE.cpp:329"}},
+      {"longitude 179.9", compe({latin1({.longitude = "179.9"})}), {1, 0, ""}},
+      {"longitude 180", compe({latin1({.longitude = "180"})}), {1, 0, ""}},
+      {"longitude 180.5", compe({latin1({.longitude = "180.5"})}), {0, 3, "ParseCOMPE.cpp:335"}},
+      {"latitude of 15 bytes", compe({latin1({.latitude = "47.261450000000"})}), {1, 0, ""}},
+      {"latitude of 16 bytes",
+       compe({latin1({.latitude = "47.2614500000000"})}),
+       {0, 3, "ParseCOMPE.cpp:134"}},
+      {"signed latitude", compe({latin1({.latitude = "-47.26"})}), {1, 0, ""}},
+      {"latitude without a point", compe({latin1({.latitude = "47"})}), {1, 0, ""}},
+      {"empty latitude", compe({latin1({.latitude = ""})}), {1, 0, ""}},
+      {"0xB0 on both",
+       compe({record({.latitudeDegree = "\xB0", .longitudeDegree = "\xB0"})}),
+       {0, 3, "ParseCOMPE.cpp:124"}},
+      {"lowercase hemisphere", compe({latin1({.ns = "n"})}), {0, 3, "ParseCOMPE.cpp:148"}},
+      // A 14-byte latitude and C2 BA grow to 16 in a line of Windows-1252.
+      {"UTF-8 degree sign on the latitude only, 14 bytes before it",
+       compe({record({.latitude = "47.26145000000", .longitudeDegree = latin1Degree})}),
+       {0, 3, "ParseCOMPE.cpp:134"}},
+      // Date, time and altitude
+      {"empty date", compe({latin1({.date = ""})}), {1, 0, ""}},
+      {"empty time", compe({latin1({.time = ""})}), {0, 3, "ParseCOMPE.cpp:237"}},
+      {"tab in the date", compe({latin1({.date = "12-JUN\t2021"})}), {1, 0, ""}},
+      {"altitude 1400", compe({latin1({.altitude = "1400"})}), {1, 0, ""}},
+      {"altitude 12.", compe({latin1({.altitude = "12."})}), {1, 0, ""}},
+      {"altitude 12.5", compe({latin1({.altitude = "12.5"})}), {1, 0, ""}},
+      {"altitude 1", compe({latin1({.altitude = "1"})}), {0, 3, "ParseCOMPE.cpp:339"}},
+      {"altitude -5", compe({latin1({.altitude = "-5"})}), {1, 0, ""}},
+      {"altitude 12m5", compe({latin1({.altitude = "12m5"})}), {1, 0, ""}},
+      {"altitude 12x5", compe({latin1({.altitude = "12x5"})}), {0, 3, "ParseCOMPE.cpp:339"}},
+      {"altitude .55", compe({latin1({.altitude = ".55"})}), {1, 0, ""}},
+      {"altitude of 15 bytes", compe({latin1({.altitude = "1234567890.1234"})}), {1, 0, ""}},
+      {"altitude of 16 bytes",
+       compe({latin1({.altitude = "1234567890.12345"})}),
+       {0, 3, "ParseCOMPE.cpp:293"}},
+      {"7 bytes from the altitude on",
+       compe({latin1({.date = longDate, .altitude = "50", .description = "abcd"})}),
+       {0, 3, "ParseCOMPE.cpp:269"}},
+      {"7 bytes from the altitude on and trailing spaces",
+       compe({latin1({.date = longDate, .altitude = "50", .description = "abcd   "})}),
+       {0, 3, "ParseCOMPE.cpp:269"}},
+      {"8 bytes from the altitude on",
+       compe({latin1({.date = longDate, .altitude = "50", .description = "abcde"})}),
+       {1, 0, ""}},
+      // Name and description
+      {"tab in the description", compe({latin1({.description = "Start\tNord"})}), {1, 0, ""}},
+      {"description ending in a space",
+       compe({latin1({.description = "Startplatz "})}),
+       {1, 0, ""}},
+      {"description ending in a tab", compe({latin1({.description = "Startplatz\t"})}), {1, 0, ""}},
+      {"Windows-1252 description", compe({latin1({.description = "Caf\xE9"})}), {1, 0, ""}},
+      {"NUL in the description",
+       compe({latin1({.description = std::string("Start\0Nord", 10)})}),
+       {1, 0, ""}},
+      // Each euro sign grows to three bytes.
+      {"170 euro signs",
+       compe({latin1({.description = std::string(170, '\x80')})}),
+       {0, 3, "ParseCOMPE.cpp:310"}},
+      {"name with a byte above 0x7F", compe({latin1({.name = "CAF\xC9"})}), {1, 0, ""}},
+      {"two spaces before A", compe({latin1({.a = "  A "})}), {0, 3, "ParseCOMPE.cpp:96"}},
+      {"W and one space", compe({latin1({.w = "W "})}), {1, 0, ""}},
+      {"W and three spaces", compe({latin1({.w = "W   "})}), {0, 3, "ParseCOMPE.cpp:57"}},
+  });
+}
+
 TEST(Lk8000, RulesTableNamesEachRuleOnce) {
   const ProgramRules& rules = rulesOf(Program::lk8000);
   EXPECT_EQ(rules.id, "lk8000");

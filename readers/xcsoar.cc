@@ -12,7 +12,8 @@
 //
 // Lines reach the reader as C strings: one CR before the LF is cut, and a NUL
 // ends the line early. Numbers are read by the C library's strtod() and
-// strtol() in the C locale, so the scanners here accept what those accept.
+// strtol() in the C locale, so the scanners (xcsoar_numbers.h) accept what
+// those accept.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -22,51 +23,14 @@
 
 #include "readers/program_reading.h"
 #include "readers/programs.h"
+#include "readers/xcsoar_charset.h"
+#include "readers/xcsoar_numbers.h"
 #include "readers/xcsoar_rules.h"
+#include "readers/xcsoar_usual_record.h"
 
 namespace dravnik::readers {
+namespace xcsoar {
 namespace {
-
-#define XCSOAR_AT "XCSoar/XCSoar@1c687d21 "
-// In the order of XcsoarRule.
-constexpr std::array<Rule, kXcsoarRuleCount> kRules = {{
-    {"es braucht „G  WGS 84“ am Anfang der Datei, allenfalls nach einer Zeile „B …“, "
-     "innerhalb der ersten 4096 Bytes",
-     "", "", XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:219"},
-    {"es braucht ein Leerzeichen nach dem Namen", "", "",
-     XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:157"},
-    {"es braucht „A“ vor Breite und Länge", "", "",
-     XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:50"},
-    {"es braucht die Breite als Zahl", "", "",
-     XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:17"},
-    {"es braucht hinter der Breite N, S, E oder W vor dem nächsten Leerzeichen", "-n", "",
-     XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:26"},
-    {"es braucht die Länge als Zahl", "-d -t", "",
-     XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:17"},
-    {"es braucht hinter der Länge N, S, E oder W vor dem nächsten Leerzeichen", "-n", "",
-     XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:26"},
-    {"es braucht nach „U  0“ (UTM) eine Zonennummer vor den Koordinaten", "", "",
-     XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:80"},
-    {"es braucht nach „U  0“ (UTM) nach dem Zonenbuchstaben den Rechtswert als ganze Zahl "
-     "mit einem Leerzeichen dahinter",
-     "", "", XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:88"},
-    {"es braucht nach „U  0“ (UTM) den Hochwert als ganze Zahl mit einem Leerzeichen dahinter", "",
-     "", XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:93"},
-    {"es braucht nach den Koordinaten Datum und Uhrzeit, beide mit einem Leerzeichen dahinter",
-     "-d -t -c", "", XCSOAR_AT "src/Waypoint/WaypointReaderCompeGPS.cpp:181"},
-    {"es braucht Koordinaten, die Zahlen sind: an „nan“ oder einer unendlichen Länge hängt das "
-     "Laden",
-     "-c", "", XCSOAR_AT "src/Math/Angle.cpp:118"},
-    {"es braucht nach einem UTF-8-BOM in Name oder Beschreibung nur gültiges UTF-8; am ersten "
-     "ungültigen Feld endet das Lesen",
-     "-c", "", XCSOAR_AT "src/io/StringConverter.cpp:110"},
-    {"es braucht in jedem Namen und jeder Beschreibung ein ASCII-Zeichen, sobald ein Feld kein "
-     "UTF-8 war; an einem Feld nur aus Sonderzeichen endet das Lesen",
-     "", "", XCSOAR_AT "src/util/UTF8.cpp:374"},
-    {"es braucht Zeilen unter 512 KiB; an einer längeren endet das Lesen", "", "",
-     XCSOAR_AT "src/io/BufferedReader.cxx:21"},
-}};
-#undef XCSOAR_AT
 
 // The first 4096 bytes decide the reader (WaypointFileType.cpp:36): a line
 // "B ..." must leave room in them for its LF and "G  WGS 84".
@@ -76,287 +40,6 @@ constexpr std::uint64_t kFormatProbe = 4096;
 constexpr std::uint64_t kLongestEncodingRecord = kFormatProbe - 1 - kHeaderRecord.size();
 // BufferedReader holds a line and its LF in at most 512 KiB.
 constexpr std::uint64_t kLongestLine = 512 * 1024 - 1;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Reading past the end of a view gives the C string's terminator.
-char at(std::string_view text, std::size_t index) {
-  return index < text.size() ? text[index] : '\0';
-}
-
-bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
-bool isAlnum(char c) { return isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
-bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
-unsigned hexValue(char c) {
-  return isDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
-}
-
-bool startsWithNoCase(std::string_view text, std::size_t index, std::string_view lower) {
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    if ((at(text, index + i) | 0x20) != lower[i]) return false;
-  }
-  return true;
-}
-
-std::size_t skipSpaces(std::string_view text, std::size_t index) {
-  while (at(text, index) == ' ') ++index;
-  return index;
-}
-
-enum class Magnitude : std::uint8_t { finite, infinite, notANumber };
-
-struct Scanned {
-  std::size_t end;  // where strtod() leaves its end pointer: the start when it read nothing
-  Magnitude magnitude;
-};
-
-// Exponent digits, saturated far beyond any exponent that matters.
-std::size_t scanExponent(std::string_view text, std::size_t index, std::int64_t& exponent) {
-  const bool negative = at(text, index) == '-';
-  if (at(text, index) == '+' || negative) ++index;
-  if (!isDigit(at(text, index))) return 0;
-  std::int64_t value = 0;
-  for (; isDigit(at(text, index)); ++index) {
-    value = std::min<std::int64_t>(value * 10 + (text[index] - '0'), std::int64_t{1} << 40);
-  }
-  exponent = negative ? -value : value;
-  return index;
-}
-
-// The digits of 2^1024 - 2^970, halfway between DBL_MAX and the next power
-// of two: strtod() rounds from there on to infinity.
-constexpr std::string_view kOverflowDigits =
-    "17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901797"
-    "75872070963302864166928879109465555478519404026306574886715058206819089020007083836762738548"
-    "45817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711"
-    "559699508093042880177904174497792";
-
-// Whether the significant digits (the point left out) from the first non-zero
-// one, read as a number below 10^309, reach the overflow threshold.
-bool decimalDigitsOverflow(std::string_view mantissa, std::size_t first) {
-  std::size_t compared = 0;
-  for (std::size_t i = first; i < mantissa.size() && compared < kOverflowDigits.size(); ++i) {
-    if (mantissa[i] == '.') continue;
-    if (mantissa[i] != kOverflowDigits[compared]) return mantissa[i] > kOverflowDigits[compared];
-    ++compared;
-  }
-  return compared == kOverflowDigits.size();
-}
-
-Scanned scanDecimal(std::string_view text, std::size_t start, std::size_t index) {
-  const std::size_t mantissaStart = index;
-  std::int64_t intDigits = 0;
-  std::int64_t leadingZeros = 0;
-  bool nonZero = false;
-  std::size_t first = 0;
-  for (; isDigit(at(text, index)); ++index, ++intDigits) {
-    if (!nonZero && text[index] == '0') {
-      ++leadingZeros;
-    } else if (!nonZero) {
-      nonZero = true;
-      first = index;
-    }
-  }
-  std::int64_t fractionZeros = 0;
-  std::int64_t fracDigits = 0;
-  if (at(text, index) == '.') {
-    for (++index; isDigit(at(text, index)); ++index, ++fracDigits) {
-      if (!nonZero && text[index] == '0') {
-        ++fractionZeros;
-      } else if (!nonZero) {
-        nonZero = true;
-        first = index;
-      }
-    }
-  }
-  if (intDigits + fracDigits == 0) return {start, Magnitude::finite};
-  const std::string_view mantissa = text.substr(mantissaStart, index - mantissaStart);
-  std::int64_t exponent = 0;
-  if ((at(text, index) | 0x20) == 'e') {
-    const std::size_t end = scanExponent(text, index + 1, exponent);
-    if (end != 0) index = end;
-  }
-  if (!nonZero) return {index, Magnitude::finite};
-  // The power of ten of the first significant digit.
-  const std::int64_t power =
-      (intDigits > leadingZeros ? intDigits - leadingZeros - 1 : -fractionZeros - 1) + exponent;
-  const bool overflows =
-      power > 308 || (power == 308 && decimalDigitsOverflow(mantissa, first - mantissaStart));
-  return {index, overflows ? Magnitude::infinite : Magnitude::finite};
-}
-
-// Whether the 54 bits from the leading one are all ones: from there on, a
-// number in [2^1023, 2^1024) rounds to infinity.
-bool hexDigitsOverflow(std::string_view mantissa, std::size_t first) {
-  int ones = 0;
-  bool leading = true;
-  for (std::size_t i = first; i < mantissa.size() && ones < 54; ++i) {
-    if (mantissa[i] == '.') continue;
-    const unsigned value = hexValue(mantissa[i]);
-    for (int bit = 3; bit >= 0 && ones < 54; --bit) {
-      const bool set = ((value >> bit) & 1U) != 0;
-      if (leading && !set) continue;
-      leading = false;
-      if (!set) return false;
-      ++ones;
-    }
-  }
-  return ones == 54;
-}
-
-int topBit(unsigned value) {
-  int bit = 3;
-  while (((value >> bit) & 1U) == 0) --bit;
-  return bit;
-}
-
-// After "0x": glibc reads "0" alone when no hex digit follows.
-Scanned scanHex(std::string_view text, std::size_t index) {
-  const std::size_t mantissaStart = index;
-  std::int64_t intDigits = 0;
-  std::int64_t leadingZeros = 0;
-  std::int64_t fractionZeros = 0;
-  std::int64_t fracDigits = 0;
-  bool nonZero = false;
-  std::size_t first = 0;
-  for (; isHexDigit(at(text, index)); ++index, ++intDigits) {
-    if (nonZero) continue;
-    if (text[index] == '0') {
-      ++leadingZeros;
-    } else {
-      nonZero = true;
-      first = index;
-    }
-  }
-  if (at(text, index) == '.') {
-    for (++index; isHexDigit(at(text, index)); ++index, ++fracDigits) {
-      if (nonZero) continue;
-      if (text[index] == '0') {
-        ++fractionZeros;
-      } else {
-        nonZero = true;
-        first = index;
-      }
-    }
-  }
-  if (intDigits + fracDigits == 0) return {mantissaStart - 1, Magnitude::finite};
-  const std::string_view mantissa = text.substr(mantissaStart, index - mantissaStart);
-  std::int64_t exponent = 0;
-  if ((at(text, index) | 0x20) == 'p') {
-    const std::size_t end = scanExponent(text, index + 1, exponent);
-    if (end != 0) index = end;
-  }
-  if (!nonZero) return {index, Magnitude::finite};
-  const std::int64_t power =
-      topBit(hexValue(text[first])) +
-      (intDigits > leadingZeros ? 4 * (intDigits - leadingZeros - 1) : -4 * (fractionZeros + 1)) +
-      exponent;
-  const bool overflows =
-      power > 1023 || (power == 1023 && hexDigitsOverflow(mantissa, first - mantissaStart));
-  return {index, overflows ? Magnitude::infinite : Magnitude::finite};
-}
-
-// strtod() in the C locale: where it stops, and whether the value is finite.
-Scanned scanDouble(std::string_view text, std::size_t start) {
-  std::size_t index = start;
-  while (isCSpace(at(text, index))) ++index;
-  if (at(text, index) == '+' || at(text, index) == '-') ++index;
-  if (startsWithNoCase(text, index, "inf")) {
-    index += 3;
-    if (startsWithNoCase(text, index, "inity")) index += 5;
-    return {index, Magnitude::infinite};
-  }
-  if (startsWithNoCase(text, index, "nan")) {
-    index += 3;
-    if (at(text, index) == '(') {
-      std::size_t close = index + 1;
-      while (isAlnum(at(text, close)) || at(text, close) == '_') ++close;
-      if (at(text, close) == ')') index = close + 1;
-    }
-    return {index, Magnitude::notANumber};
-  }
-  if (at(text, index) == '0' && (at(text, index + 1) | 0x20) == 'x')
-    return scanHex(text, index + 2);
-  return scanDecimal(text, start, index);
-}
-
-// strtol(…, 10): where it stops; the start when it read no digit.
-std::size_t scanLong(std::string_view text, std::size_t start) {
-  std::size_t index = start;
-  while (isCSpace(at(text, index))) ++index;
-  if (at(text, index) == '+' || at(text, index) == '-') ++index;
-  if (!isDigit(at(text, index))) return start;
-  while (isDigit(at(text, index))) ++index;
-  return index;
-}
-
-// XCSoar's ValidateUTF8(): lead bytes and continuations only, so overlong
-// forms and surrogates pass, and lead bytes up to 0xFD.
-bool validUtf8(std::string_view text) {
-  std::size_t index = 0;
-  while (index < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[index++]);
-    if (lead < 0x80) continue;
-    int continuations = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      continuations = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      continuations = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      continuations = 3;
-    } else if ((lead & 0xFC) == 0xF8) {
-      continuations = 4;
-    } else if ((lead & 0xFE) == 0xFC) {
-      continuations = 5;
-    } else {
-      return false;
-    }
-    for (; continuations > 0; --continuations, ++index) {
-      if (index >= text.size() || (static_cast<unsigned char>(text[index]) & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// XCSoar's StringConverter with its charset guessed from the fields it has
-// converted so far: UTF-8 once a field began with a BOM, Latin-1 once a field
-// was no valid UTF-8 before that.
-class FieldConverter {
- public:
-  // Whether Convert() takes the field; false where it throws.
-  bool converts(std::string_view field) {
-    if (charset_ != Charset::latin1 && field.starts_with(kByteOrderMark)) {
-      field.remove_prefix(kByteOrderMark.size());
-      charset_ = Charset::utf8;
-    }
-    if (charset_ == Charset::automatic && !validUtf8(field)) charset_ = Charset::latin1;
-    if (field.empty()) return true;
-    switch (charset_) {
-      case Charset::latin1:
-        // Latin1ToUTF8() finds its buffer of twice the field's size too small
-        // when every byte doubles.
-        return std::any_of(field.begin(), field.end(), isAscii);
-      case Charset::utf8:
-        return validUtf8(field);
-      case Charset::automatic:
-        break;
-    }
-    return true;
-  }
-
-  // The rule a field that does not convert breaks.
-  std::size_t rule() const {
-    return charset_ == Charset::utf8 ? kXcsoarUtf8AfterBom : kXcsoarLatin1Field;
-  }
-
- private:
-  enum class Charset : std::uint8_t { automatic, utf8, latin1 };
-  Charset charset_ = Charset::automatic;
-};
 
 // What one W line comes to.
 struct Verdict {
@@ -375,13 +58,16 @@ struct LineText {
   std::string_view text;
 };
 
-LineText lineText(const Line& line) {
+// The line without the CR that the reading cuts before its LF.
+std::string_view withoutLineEnd(const Line& line) {
   std::string_view whole(line.bytes.data(), line.bytes.size());
   if (line.lineFeed && line.length == line.bytes.size() && whole.ends_with('\r')) {
     whole.remove_suffix(1);
   }
-  return {whole, whole.substr(0, whole.find('\0'))};
+  return whole;
 }
+
+LineText lineText(std::string_view whole) { return {whole, whole.substr(0, whole.find('\0'))}; }
 
 // A coordinate: a number and, before the next space, a hemisphere letter.
 struct Angle {
@@ -467,6 +153,38 @@ bool isWaypointRecord(const Line& line) {
 class XcsoarReading final : public ProgramReading {
  public:
   void line(const Line& line) override {
+    if (state_ == State::reading) {
+      const char first = line.bytes.empty() ? '\0' : line.bytes.front();
+      // The usual record, decided by its bytes alone: a line that short is
+      // whole, and far from the longest the reading takes.
+      static_assert(UsualRecord::kLongest < Line::kHeldBytes &&
+                    UsualRecord::kLongest < kLongestLine);
+      if (first == 'W' && !utm_ && usual_.loads(line.bytes)) {
+        ++outcome_.loaded;
+        return;
+      }
+      // The reader passes over any line but "W" and "U" ones.
+      if (first != 'W' && first != 'U' && line.length <= kLongestLine) return;
+    }
+    anyLine(line);
+  }
+
+  void end(std::uint64_t /*lines*/, bool /*endsWithLineFeed*/) override {
+    if (state_ == State::afterEncoding) {
+      refuse(encodingLine_.firstDrop);
+    } else if (state_ != State::refused && state_ != State::hung &&
+               notANumber_.firstDrop.line != 0) {
+      hang(notANumber_.firstDrop);
+    }
+  }
+
+  const Outcome& outcome() const override { return outcome_; }
+
+ private:
+  enum class State : std::uint8_t { firstLine, afterEncoding, reading, stopped, hung, refused };
+
+  // Out of line: the usual record needs none of it.
+  [[gnu::noinline]] void anyLine(const Line& line) {
     switch (state_) {
       case State::refused:
       case State::hung:
@@ -485,20 +203,6 @@ class XcsoarReading final : public ProgramReading {
     }
     read(line);
   }
-
-  void end(std::uint64_t /*lines*/, bool /*endsWithLineFeed*/) override {
-    if (state_ == State::afterEncoding) {
-      refuse(encodingLine_.firstDrop);
-    } else if (state_ != State::refused && state_ != State::hung &&
-               notANumber_.firstDrop.line != 0) {
-      hang(notANumber_.firstDrop);
-    }
-  }
-
-  const Outcome& outcome() const override { return outcome_; }
-
- private:
-  enum class State : std::uint8_t { firstLine, afterEncoding, reading, stopped, hung, refused };
 
   bool acceptsFirstLine(const Line& line) {
     const std::string_view bytes(line.bytes.data(), line.bytes.size());
@@ -533,14 +237,17 @@ class XcsoarReading final : public ProgramReading {
       stop(line, kXcsoarLineLength);
       return;
     }
-    LineText text = lineText(line);
-    const char first = at(text.text, 0);
+    // The first bytes decide alike with or without the C string's end: a
+    // NUL first reads as the end, and "U  0" holds none.
+    const std::string_view whole = withoutLineEnd(line);
+    const char first = at(whole, 0);
     if (first == 'G' || first == 'B') return;
-    if (text.text.starts_with("U  0")) {
+    if (whole.starts_with("U  0")) {
       utm_ = true;
       return;
     }
     if (first != 'W') return;
+    LineText text = lineText(whole);
     const Verdict verdict = readWaypoint(text);
     switch (verdict.kind) {
       case Verdict::loaded:
@@ -610,18 +317,22 @@ class XcsoarReading final : public ProgramReading {
   bool utm_ = false;
   std::size_t stopRule_ = Drop::kNone;
   FieldConverter converter_;
+  UsualRecord usual_;
   Outcome encodingLine_;
   Outcome notANumber_;
   Outcome outcome_;
 };
 
 }  // namespace
+}  // namespace xcsoar
 
 const ProgramRules& xcsoarRules() {
-  static const ProgramRules rules{Program::xcsoar, "xcsoar", "XCSoar", kRules};
+  static const ProgramRules rules{Program::xcsoar, "xcsoar", "XCSoar", xcsoar::kRules};
   return rules;
 }
 
-std::unique_ptr<ProgramReading> makeXcsoarReading() { return std::make_unique<XcsoarReading>(); }
+std::unique_ptr<ProgramReading> makeXcsoarReading() {
+  return std::make_unique<xcsoar::XcsoarReading>();
+}
 
 }  // namespace dravnik::readers

@@ -229,6 +229,89 @@ TEST(XcsoarReading, HangsOnALocationThatIsNoNumber) {
   });
 }
 
+// The usual record is decided in one pass (xcsoar_usual_record.h); each
+// line here stands where that pass hands over to the full reading, or just
+// short of it.
+TEST(XcsoarReading, DecidesTheUsualRecordAsTheFullReadingDoes) {
+  const auto record = [](const std::string& latitude = "46.5\xBAN",
+                         const std::string& longitude =
+                             "11.5\xBA"
+                             "E",
+                         const std::string& name = "N", const std::string& rest = "D T 1 x") {
+    return "W  " + name + " A " + latitude + " " + longitude + " " + rest + "\n";
+  };
+  const std::string degree = "\xBA";
+  const std::string latitude = "46.5" + degree + "N";
+  const std::string longitude = "11.5" + degree + "E";
+  const auto padded = [&](std::size_t length) {
+    const std::string head = record(latitude, longitude, "N", "D T 1 ");
+    return head.substr(0, head.size() - 1) + std::string(length + 1 - head.size(), 'x') + "\n";
+  };
+  const std::string utf8Name = record(latitude, longitude, "\xC3\xA9");
+  expectAll({
+      {"usual", kHeader + record(), 1, 0, kNone},
+      {"256 bytes", kHeader + padded(256), 1, 0, kNone},
+      {"257 bytes", kHeader + padded(257), 1, 0, kNone},
+      {"degree signs in UTF-8",
+       kHeader + record("46.5\xC2\xB0N",
+                        "11.5\xC2\xB0"
+                        "E"),
+       1, 0, kNone},
+      {"letter glued to the number", kHeader + record("46.5N", "11.5E"), 1, 0, kNone},
+      {"two letters", kHeader + record(latitude + "E"), 1, 0, kNone},
+      {"letter, then degree sign", kHeader + record("46.5N" + degree), 1, 0, kNone},
+      {"no letter", kHeader + record("46.5" + degree), 0, 2, kXcsoarLatitudeHemisphere},
+      {"no hemisphere letter", kHeader + record("46.5" + degree + "X"), 0, 2,
+       kXcsoarLatitudeHemisphere},
+      {"exponent, then letter", kHeader + record("46.5e5N"), 1, 0, kNone},
+      {"exponent, then space", kHeader + record("46.5e5"), 0, 2, kXcsoarLatitudeHemisphere},
+      {"signed exponent", kHeader + record("46.5E-5" + degree + "N"), 1, 0, kNone},
+      {"e, then letter", kHeader + record("46.5eN"), 1, 0, kNone},
+      {"plus sign", kHeader + record("+" + latitude), 1, 0, kNone},
+      {"hexadecimal", kHeader + record("0x1" + degree + "N"), 1, 0, kNone},
+      {"hexadecimal digit eats the letter", kHeader + record(latitude, "0x1E"), 0, 2,
+       kXcsoarLongitudeHemisphere},
+      {"point first", kHeader + record(".5" + degree + "N"), 1, 0, kNone},
+      {"longitude of 230 digits", kHeader + record(latitude, std::string(230, '9') + degree + "E"),
+       1, 0, kNone},
+      {"NUL in the latitude", kHeader + record("46.5\0"s + degree + "N"), 0, 2,
+       kXcsoarLatitudeHemisphere},
+      {"tab before the longitude", kHeader + record(latitude, "\t" + longitude), 1, 0, kNone},
+      {"two spaces before the longitude", kHeader + record(latitude, " " + longitude), 1, 0, kNone},
+      {"spaces around A", kHeader + "W  N   A   " + latitude + " " + longitude + " D T 1 x\n", 1, 0,
+       kNone},
+      {"three spaces after W", kHeader + "W   N A " + latitude + " " + longitude + " D T 1 x\n", 1,
+       0, kNone},
+      {"tab in the name", kHeader + record(latitude, longitude, "N\tM"), 1, 0, kNone},
+      {"Latin-1 name, then a UTF-8 one",
+       kHeader + record(latitude, longitude, "Caf\xE9") + utf8Name, 1, 3, kXcsoarLatin1Field},
+      {"Latin-1 description, then a UTF-8 name",
+       kHeader + record(latitude, longitude, "N", "D T 1 Caf\xE9") + utf8Name, 1, 3,
+       kXcsoarLatin1Field},
+      {"NUL before a Latin-1 description, then a UTF-8 name",
+       kHeader + record(latitude, longitude, "N", "D T 1 x\0\xE9"s) + utf8Name, 2, 0, kNone},
+      {"no space after the time", kHeader + record(latitude, longitude, "N", "D T"), 0, 2,
+       kXcsoarDateAndTime},
+      {"date and time in two words",
+       kHeader + record(latitude, longitude, "N", "27-MAR-62 00:00:00 1"), 1, 0, kNone},
+      {"one space in the word after the longitude",
+       kHeader + record(latitude, longitude, "N", "27-MAR 1"), 0, 2, kXcsoarDateAndTime},
+      {"NUL after the date", kHeader + record(latitude, longitude, "N", "D\0 T 1"s), 0, 2,
+       kXcsoarDateAndTime},
+      {"CR ends the time", kHeader + record(latitude, longitude, "N", "D T\r"), 0, 2,
+       kXcsoarDateAndTime},
+      // The line before leaves º and a space where this one ends.
+      {"after a record with \xC2\xBA where this one ends, no space after the time",
+       kHeader + record(latitude, longitude, "N", "D T" + degree + " x") +
+           record(latitude, longitude, "N", "D T"),
+       1, 3, kXcsoarDateAndTime},
+      {"after a longer record, no space after the time",
+       kHeader + record(latitude, longitude, "N", "D T 1 " + std::string(40, 'x')) +
+           record(latitude, longitude, "N", "D T"),
+       1, 3, kXcsoarDateAndTime},
+  });
+}
+
 TEST(XcsoarReading, RulesNameTheirSourceAtTheCommitRead) {
   const ProgramRules& rules = rulesOf(Program::xcsoar);
   EXPECT_EQ(rules.id, "xcsoar");
