@@ -36,6 +36,18 @@ void Utf16Text::append(char32_t code) {
               utf8.begin() + static_cast<std::ptrdiff_t>(std::min(size, room)));
 }
 
+namespace {
+
+// The character of a surrogate pair: high from 0xD800 to 0xDBFF, low from
+// 0xDC00 to 0xDFFF, so that no step goes below 0.
+char32_t surrogatePair(char16_t high, char16_t low) {
+  const std::uint32_t highBits = std::uint32_t{high} - 0xD800U;
+  const std::uint32_t lowBits = std::uint32_t{low} - 0xDC00U;
+  return static_cast<char32_t>(0x10000U + (highBits << 10U) + lowBits);
+}
+
+}  // namespace
+
 void Reading::readUtf16(const Line& line, std::size_t from) {
   Utf16Text& utf16 = *utf16_;
   utf16.last.hold(line);
@@ -106,7 +118,7 @@ void Reading::readUnit(char16_t unit, const Line& line) {
         fail(line, kUtf16);
         return;
       }
-      utf16.append(0x10000 + ((char32_t{utf16.highSurrogate} - 0xD800) << 10) + (unit - 0xDC00));
+      utf16.append(surrogatePair(utf16.highSurrogate, unit));
       return;
     case Utf16Text::Waiting::nothing:
       break;
