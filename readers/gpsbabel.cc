@@ -20,15 +20,18 @@
 // GPSBabel reads through zlib as gzip; such a file counts here as one it
 // cannot read, as any that is not a whole gzip stream is.
 //
-// The reading is in files of its own: the record walk (gpsbabel_records.cc)
-// over the lines as gpsbabel_lines.h sees them; UTF-16 (gpsbabel_utf16.cc);
-// coordinates (gpsbabel_coordinates.cc), numbers (gpsbabel_numbers.cc,
+// The reading is in files of its own: shortcuts for the usual lines
+// (gpsbabel_usual.cc); the record walk (gpsbabel_records.cc) over the lines
+// as gpsbabel_lines.h sees them; UTF-16 (gpsbabel_utf16.cc); coordinates
+// (gpsbabel_coordinates.cc), numbers (gpsbabel_numbers.cc,
 // gpsbabel_decimals.cc) and datums (gpsbabel_datums.cc).
 #include <array>
+#include <cstddef>
 #include <memory>
 
 #include "readers/gpsbabel_reading.h"
 #include "readers/gpsbabel_rules.h"
+#include "readers/gpsbabel_usual.h"
 #include "readers/program_reading.h"
 #include "readers/programs.h"
 #include "readers/readers.h"
@@ -78,6 +81,25 @@ const ProgramRules& gpsbabelRules() {
   static const ProgramRules rules{Program::gpsbabel, "gpsbabel", "GPSBabel", kRules};
   return rules;
 }
+
+namespace gpsbabel {
+
+// Each line to the reading that takes it: the shortcuts of gpsbabel_usual.cc
+// for the lines they may take, the record walk of gpsbabel_records.cc for
+// the rest. In a file apart from both, so that each stays a function of its
+// own and a line costs one jump to it.
+void Reading::line(const Line& line) {
+  const std::size_t size = line.bytes.size();
+  if (shortcuts_ == Shortcuts::none || size < usual::kShortestLine || line.length != size) {
+    readLine(line);
+  } else if (line.bytes[0] == 'W' && line.bytes[1] == ' ') {
+    readWaypointLine(line);
+  } else {
+    readOtherLine(line);
+  }
+}
+
+}  // namespace gpsbabel
 
 std::unique_ptr<ProgramReading> makeGpsbabelReading() {
   return std::make_unique<gpsbabel::Reading>();

@@ -1,6 +1,7 @@
 // GPSBabel's reading of a file, line by line, as a ProgramReading: the
-// record walk over a line's bytes (gpsbabel_records.cc) and the reading of
-// a file that GPSBabel takes as UTF-16 (gpsbabel_utf16.cc).
+// shortcuts for the usual lines (gpsbabel_usual.cc), the record walk over a
+// line's bytes (gpsbabel_records.cc) and the reading of a file that
+// GPSBabel takes as UTF-16 (gpsbabel_utf16.cc).
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,14 @@ class Reading final : public ProgramReading {
  private:
   enum class State : std::uint8_t { reading, stopped, failed };
   enum class Record : std::uint8_t { passedOver, noFields, waypoint, routePoint, other };
+  // Which lines the shortcuts of gpsbabel_usual.h may take: none, those of
+  // records that change nothing, or also the plain waypoint records.
+  enum class Shortcuts : std::uint8_t { none, records, all };
+
+  void readWaypointLine(const Line& line);
+  void readOtherLine(const Line& line);
+  void readLine(const Line& line);
+  void readWholeLine(const Line& line);
 
   void readText(const Line& line);
   bool startsUtf16(const Line& line, std::size_t at);
@@ -49,6 +58,7 @@ class Reading final : public ProgramReading {
   bool haveWaypoint_ = false;  // a W or T record has been read: a w record may follow
   int datum_ = kWgs84;
   std::unique_ptr<Utf16Text> utf16_;
+  Shortcuts shortcuts_ = Shortcuts::none;
 };
 
 }  // namespace dravnik::readers::gpsbabel

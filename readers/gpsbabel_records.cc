@@ -74,7 +74,18 @@ RuleIndex coordinateFault(Position position) {
 
 }  // namespace
 
-void Reading::line(const Line& line) {
+void Reading::readLine(const Line& line) {
+  readWholeLine(line);
+  // Once the first character is read as a byte, and while the run goes on,
+  // the shortcuts may take the records that change nothing; the plain
+  // waypoint records too while the datum is WGS 84 and no route has begun.
+  shortcuts_ = Shortcuts::none;
+  if (unicodeChecked_ && state_ == State::reading) {
+    shortcuts_ = datum_ == kWgs84 && !inRoute_ ? Shortcuts::all : Shortcuts::records;
+  }
+}
+
+void Reading::readWholeLine(const Line& line) {
   if (state_ == State::failed) return;
   if (line.number == 1 && line.bytes.size() >= 2 && line.bytes[0] == '\x1F' &&
       line.bytes[1] == '\x8B') {
