@@ -4,6 +4,7 @@
 // GPSBabel takes as UTF-16 (gpsbabel_utf16.cc).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,9 @@ class Reading final : public ProgramReading {
   int datum_ = kWgs84;
   std::unique_ptr<Utf16Text> utf16_;
   Shortcuts shortcuts_ = Shortcuts::none;
+  // The last line that readOtherLine() found to change nothing.
+  std::array<char, 64> quietLine_{};
+  std::size_t quietSize_ = 0;
 };
 
 }  // namespace dravnik::readers::gpsbabel

@@ -746,6 +746,24 @@ const Case kShortcutCases[] = {
                  "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
                  285),
      2, 0, kNoRule},
+    {"symbol records repeated, then one alike but for a cr",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aw Waypoint,0,-1.0,16777215\x0dU  "
+                 "01,7,,0.0\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 326),
+     0, 6, kUtm},
+    {"symbol records repeated, then one alike but for its end",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aw "
+         "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aw Waypoint,0,-1.0,16777215,255,1,7\x0dU  "
+         "0\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+         285),
+     0, 5, kUtm},
     {"symbol first, long",
      std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aw Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aW  "
                  "STARTPL A 47.2614500000\xbaN 11.3949170000\xba"

@@ -60,8 +60,9 @@ constexpr std::size_t firstFlagged(std::uint64_t flags) {
   return static_cast<unsigned>(std::countr_zero(flags)) / 8U;
 }
 
-// Flags in the bytes of the word below the space, the high bit of the
-// lowest of them among them; and the high bit of no byte that is not.
+// The high bit set in the lowest byte of the word below the space, perhaps
+// in bytes above it too, and in none where no byte is below the space; the
+// other bits as they fall.
 constexpr std::uint64_t belowSpace(std::uint64_t word) { return (word - kOnes * ' ') & ~word; }
 
 // Whether no byte of p[from, to) is below the space. Reads whole words only,
@@ -70,6 +71,14 @@ inline bool printable(const char* p, std::size_t from, std::size_t to) {
   std::uint64_t below = belowSpace(wordAt(p + to - 8));
   for (; from + 8 < to; from += 8) below |= belowSpace(wordAt(p + from));
   return (below & kHighs) == 0;
+}
+
+// Whether p[0, size) and q[0, size) hold the same bytes; size is at least 8.
+inline bool sameBytes(const char* p, const char* q, std::size_t size) {
+  for (std::size_t at = 0; at + 8 < size; at += 8) {
+    if (wordAt(p + at) != wordAt(q + at)) return false;
+  }
+  return wordAt(p + size - 8) == wordAt(q + size - 8);
 }
 
 // What a byte after a coordinate's number is to the shortcut.
@@ -148,14 +157,12 @@ inline bool usualTail(const char* p, std::size_t next, std::size_t end) {
          tailOf(p[next + 1]) == Tail::hemisphere && (next + 2 == end || p[next + 2] == ' ');
 }
 
-}  // namespace
-
 // GPSBabel keeps every latitude of two digits and longitude of three that is
 // a plain decimal: a number from 360 on it reads as degrees and minutes run
 // together (999 as 9° 99'), and it folds the rest into ±90° and ±180°. Only
 // bytes that start no number and name no axis may follow the number, so that
 // no other part joins it.
-bool loadsPlainly(const char* p, std::size_t size) {
+inline bool isPlainWaypoint(const char* p, std::size_t size) {
   if (p[2] != ' ' || static_cast<unsigned char>(p[3]) <= ' ') return false;
   const std::size_t end = size - (p[size - 1] == '\r' ? 1 : 0);
   // The latitude's column: after the name and "A", or after "A" alone. The
@@ -188,6 +195,8 @@ bool loadsPlainly(const char* p, std::size_t size) {
   return next != 0 && (next == end || printable(p, next + 1, end));
 }
 
+}  // namespace
+
 bool changesNothing(const char* p, std::size_t size, bool haveWaypoint) {
   const char first = p[0];
   const bool quiet = first == 'w'
@@ -197,11 +206,15 @@ bool changesNothing(const char* p, std::size_t size, bool haveWaypoint) {
   return quiet && printable(p, 0, size - (p[size - 1] == '\r' ? 1 : 0));
 }
 
+// The same check as the reading makes it, inline there.
+bool loadsPlainly(const char* p, std::size_t size) { return isPlainWaypoint(p, size); }
+
 }  // namespace usual
 
 // A waypoint record on its own line, plainly loaded or read in full.
 void Reading::readWaypointLine(const Line& line) {
-  if (shortcuts_ == Shortcuts::all && usual::loadsPlainly(line.bytes.data(), line.bytes.size())) {
+  if (shortcuts_ == Shortcuts::all &&
+      usual::isPlainWaypoint(line.bytes.data(), line.bytes.size())) {
     haveWaypoint_ = true;
     ++outcome_.loaded;
   } else {
@@ -209,9 +222,21 @@ void Reading::readWaypointLine(const Line& line) {
   }
 }
 
-// Any other line: a record that changes nothing, or one read in full.
+// Any other line: a record that changes nothing, or one read in full. The
+// last line that changed nothing is kept, and a line the same as it changes
+// nothing again: a file's symbol records mostly repeat one line. Whether a
+// line changes nothing depends on its bytes alone once a waypoint has been
+// read, and before that no "w" record changes nothing.
 void Reading::readOtherLine(const Line& line) {
-  if (!usual::changesNothing(line.bytes.data(), line.bytes.size(), haveWaypoint_)) readLine(line);
+  const char* const bytes = line.bytes.data();
+  const std::size_t size = line.bytes.size();
+  if (size == quietSize_ && usual::sameBytes(bytes, quietLine_.data(), size)) return;
+  if (!usual::changesNothing(bytes, size, haveWaypoint_)) {
+    readLine(line);
+  } else if (size <= quietLine_.size()) {
+    std::copy_n(bytes, size, quietLine_.data());
+    quietSize_ = size;
+  }
 }
 
 }  // namespace dravnik::readers::gpsbabel
