@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "readers/gpsbabel_rules.h"
+#include "readers/gpsbabel_usual.h"
 #include "readers/gpsbabel_values.h"
 #include "readers/program_reading.h"
 #include "readers/readers.h"
@@ -475,13 +476,458 @@ const Case kCases[] = {
      std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  X A 2E 300N\x0d\x0a", 33), 1, 0, kNoRule},
 };
 
+// Files at the edges of the shortcuts for the usual lines (gpsbabel_usual.h),
+// each line of at least usual::kShortestLine bytes unless said: where a
+// shortcut holds, and where it hands the line to the full reading.
+const Case kShortcutCases[] = {
+    {"lines of 31 and 32 bytes",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  X A 1.5N 2.5E D T 123456789\x0d\x0aW  X A 1.5N "
+                 "2.5E D T 1234567890\x0d\x0aW  X A 300N 2.5E D T 1234567890\x0d\x0a",
+                 115),
+     0, 5, kLatitude},
+    {"one space after W",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW STARTPL A 300.5\xbaN 11.39\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x0d\x0a",
+                 69),
+     0, 3, kLatitude},
+    {"three spaces after W",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW   STARTPL A 47.5\xbaN 11.39\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x0d\x0a",
+                 70),
+     1, 0, kNoRule},
+    {"name of 7, 8, 15 and 16 bytes",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  ABCDEFG A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  ABCDEFGH A "
+                 "47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  ABCDEFGHIJKLMNO A "
+                 "47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  ABCDEFGHIJKLMNOP A "
+                 "300.5\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 399),
+     0, 6, kLatitude},
+    {"no name",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  A 47.5\xbaN 11.39\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x0d\x0aW  A 300.5\xbaN 11.39\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x0d\x0a",
+                 106),
+     0, 4, kLatitude},
+    {"name A",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  A A 47.5\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 95),
+     1, 0, kNoRule},
+    {"tab in name",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  START\x09PL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+         111),
+     1, 0, kNoRule},
+    {"column of two bytes",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL AB 300.5\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 103),
+     0, 3, kLatitude},
+    {"column of three bytes, digits last",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A12 47.5\xbaN 54000.5\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x0d\x0a",
+                 73),
+     0, 3, kLongitude},
+    {"three spaces, then a one-byte name",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW   X 47.5\xbaN 300.5\xbaN 11.5\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x0d\x0a",
+                 69),
+     0, 3, kLatitude},
+    {"empty column",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL  300.5\xbaN 47.5\xbaN 11.39\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x0d\x0a",
+                 76),
+     0, 3, kLatitude},
+    {"latitude of three digits",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 100.5\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A 269.9\xbaS "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 187),
+     2, 0, kNoRule},
+    {"latitude of three digits fails",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 100.5\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A 270.5\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 187),
+     0, 4, kLatitude},
+    {"longitude of three and four digits",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 999.9\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A 47.2614500000\xbaN "
+         "1000.5\xbaW 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+         188),
+     2, 0, kNoRule},
+    {"longitude of five digits fails",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 179.9\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A "
+                 "47.2614500000\xbaN 54000.5\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 189),
+     0, 4, kLongitude},
+    {"whole numbers",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47\xbaN 11\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A 0\xbaN "
+                 "180\xbaW 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 159),
+     2, 0, kNoRule},
+    {"no digit before the point",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A .5\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A -47.5\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 184),
+     2, 0, kNoRule},
+    {"short fractions",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.\xbaN 1.2\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A "
+                 "4.12345\xbaN 11.1234\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 171),
+     2, 0, kNoRule},
+    {"nine, ten and eleven decimals",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.261450000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A 47.2614500000\xbaN "
+         "11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A 47.26145000001\xbaN "
+         "179.12345678901\xbaW 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+         298),
+     3, 0, kNoRule},
+    {"exponent among the ten decimals",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.26145e3000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 110),
+     1, 0, kNoRule},
+    {"exponent after five decimals",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.26145e300N 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 108),
+     0, 3, kLatitude},
+    {"comma for the point",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 270,5\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 102),
+     0, 3, kLatitude},
+    {"second point",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.5.270\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 105),
+     1, 0, kNoRule},
+    {"minutes after a letter",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47x99999999\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 108),
+     0, 3, kLatitude},
+    {"degree sign of two bytes",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.5\xc2\xbaN 11.5\xc2\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 94),
+     1, 0, kNoRule},
+    {"no degree sign",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.5N 11.5E 27-MAR-62 00:00:00 "
+                 "1260.000000 Startplatz Nord\x0d\x0a",
+                 90),
+     1, 0, kNoRule},
+    {"no hemisphere letter",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.5\xba 11.5 27-MAR-62 00:00:00 "
+                 "1260.000000 Startplatz Nord\x0d\x0a",
+                 89),
+     1, 0, kNoRule},
+    {"two letters",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.5\xbaNE 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A 47.5\xbaN 300.5\xba"
+         "EN 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+         179),
+     2, 0, kNoRule},
+    {"minutes after the degree sign",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.5\xba"
+                 "300N 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 104),
+     1, 0, kNoRule},
+    {"digit after the letter",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 4\xbaN300 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 101),
+     1, 0, kNoRule},
+    {"tab after the number",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.5\x09\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 102),
+     1, 0, kNoRule},
+    {"cr after the number",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.5\x0dW 5 A 300.5N 2E 27-MAR-62 "
+                 "00:00:00 0.0\x0d\x0a",
+                 75),
+     0, 3, kLatitude},
+    {"no longitude",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN\x0d\x0aW  STARTPL A "
+                 "47.2614500000\xbaS\x0a",
+                 76),
+     2, 0, kNoRule},
+    {"longitude at the end",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E",
+                 107),
+     2, 0, kNoRule},
+    {"number to the end of the line",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.39491700001234\x0d\x0a",
+         65),
+     1, 0, kNoRule},
+    {"cr in the rest",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x0dU  0\x0d\x0a",
+                 91),
+     0, 3, kUtm},
+    {"ctrl-z in the rest",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 0.0\x1a\x1aW\x0d\x0aW  STARTPL A 47.2614500000\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 182),
+     1, 4, kStopped},
+    {"nul and tab in the rest",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 0.0\x00x\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E\x09"
+         "27-MAR-62\x0d\x0a",
+         144),
+     2, 0, kNoRule},
+    {"blanks at the end",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62   \x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.5\xba"
+                 "E  \x0d\x0a",
+                 115),
+     2, 0, kNoRule},
+    {"lf only",
+     std::string("G  WGS 84\x0aU  1\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0aW  STARTPL A 300.5\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0a",
+                 191),
+     0, 4, kLatitude},
+    {"cr cr lf",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0d\x0a",
+                 111),
+     1, 0, kNoRule},
+    {"waypoints on another datum",
+     std::string(
+         "G  European 1950\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aW  STARTPL A 270.0\xbaN "
+         "11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+         202),
+     0, 4, kLongitude},
+    {"waypoints after a route",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aR  "
+                 "16711680,test,1,-1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 226),
+     1, 5, kRoutePoint},
+    {"symbols after a waypoint",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aW  STARTPL A 47.2614500000\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 285),
+     2, 0, kNoRule},
+    {"symbol records repeated, then one alike but for a cr",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aw Waypoint,0,-1.0,16777215\x0dU  "
+                 "01,7,,0.0\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 326),
+     0, 6, kUtm},
+    {"symbol records repeated, then one alike but for its end",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aw "
+         "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aw Waypoint,0,-1.0,16777215,255,1,7\x0dU  "
+         "0\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+         285),
+     0, 5, kUtm},
+    {"symbol first, long",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aw Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aW  "
+                 "STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 151),
+     0, 3, kSymbolFirst},
+    {"symbol after a track point",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aT  A 47.1\xbaN 11.2\xba"
+                 "E 27-MAR-62 00:00:00 s 1000.0 0.0\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aW  STARTPL A 47.2614500000\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 203),
+     1, 0, kNoRule},
+    {"cr in a symbol record",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0dU  0\x0d\x0aW  STARTPL A "
+                 "47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 249),
+     0, 4, kUtm},
+    {"ctrl-z in a symbol record",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x1a\x1aW  X A 1N 2E\x0d\x0aW  STARTPL A "
+                 "47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 258),
+     1, 5, kStopped},
+    {"nul in a symbol record",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aw "
+                 "Waypoint,0,-1.0,16777215\x00,255,1,7,,0.0\x0d\x0aW  STARTPL A 47.2614500000\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 245),
+     2, 0, kNoRule},
+    {"other records",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aM  Kommentar zum "
+                 "Wegpunkt, lang genug\x0d\x0aZ  noch ein Datensatz, lang genug\x0d\x0a"
+                 "C  0 0 255 2 -1.0 etwas mehr Text hier\x0d\x0aW  STARTPL A 47.2614500000\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 317),
+     2, 0, kNoRule},
+    {"other record with cr",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aM  Kommentar zum "
+                 "Wegpunkt\x0dG  Potsdam\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 241),
+     0, 4, kDatum},
+    {"records that act",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aU  1 und noch mehr Text, "
+                 "lang genug\x0d\x0aG  WGS 84 und noch mehr, lang genug\x0d\x0aW  STARTPL A "
+                 "47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 277),
+     0, 5, kDatum},
+    {"unit record late",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aU  0 und noch mehr Text, "
+                 "lang genug\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 240),
+     0, 4, kUtm},
+    {"route record late",
+     std::string(
+         "G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0aR  16711680,test,1,-1,lang genug "
+         "fuer alles\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+         "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+         248),
+     1, 5, kRoutePoint},
+    {"blank before a symbol",
+     std::string("G  WGS 84\x0d\x0aU  1\x0d\x0aW  STARTPL A 47.2614500000\xbaN 11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a w "
+                 "Waypoint,0,-1.0,16777215,255,1,7,,0.0\x0d\x0aW  STARTPL A 47.2614500000\xbaN "
+                 "11.3949170000\xba"
+                 "E 27-MAR-62 00:00:00 1260.000000 Startplatz Nord\x0d\x0a",
+                 245),
+     2, 0, kNoRule},
+};
+
+void expectAsGpsbabel(const Case& c) {
+  const Outcome outcome = readByGpsbabel(c.bytes);
+  EXPECT_EQ(outcome.loaded, c.loaded) << c.name;
+  EXPECT_EQ(outcome.firstDrop.line, c.dropLine) << c.name;
+  EXPECT_EQ(outcome.firstDrop.rule, c.rule) << c.name;
+}
+
 TEST(GpsbabelReading, LoadsAndDropsAsGpsbabelDoes) {
-  for (const Case& c : kCases) {
-    const Outcome outcome = readByGpsbabel(c.bytes);
-    EXPECT_EQ(outcome.loaded, c.loaded) << c.name;
-    EXPECT_EQ(outcome.firstDrop.line, c.dropLine) << c.name;
-    EXPECT_EQ(outcome.firstDrop.rule, c.rule) << c.name;
+  for (const Case& c : kCases) expectAsGpsbabel(c);
+}
+
+TEST(GpsbabelReading, TakesTheUsualLinesAtAGlanceAsGpsbabelReadsThem) {
+  for (const Case& c : kShortcutCases) expectAsGpsbabel(c);
+}
+
+// A random line near the usual waypoint record: its fields drawn from pieces
+// that keep or break each thing the shortcut looks at, the first piece of
+// each choice three times in four.
+std::string nearlyUsualWaypoint(std::mt19937_64& random) {
+  const auto pick = [&random](std::initializer_list<std::string_view> pieces) {
+    const std::size_t at = random() % 4 != 0 ? 0 : random() % pieces.size();
+    return std::string(pieces.begin()[at]);
+  };
+  const auto coordinate = [&]() {
+    std::string field = pick({"47", "4", "100", "270", "999", "1000", "54000", "-4", "", "0x1"});
+    field += pick({".", "", ","});
+    const std::string_view digits = "0123456789";
+    for (std::size_t i = 0, n = random() % 14; i < n; ++i) field += digits[random() % 10];
+    field += pick({"\xba", "\xb0", "\xc2\xba", "", "'", "e3", "\t", "5", ".", "x9"});
+    field += pick({"N", "S", "E", "W", "n", "", "NE", "N5"});
+    return field;
+  };
+  std::string line = pick({"W  ", "W ", "W   "});
+  line += pick({"STARTPL", "LANDEPL001", "ABCDEFGHIJKLMNOP", "A", "X\tY", "N1", ""});
+  line += pick({" A ", " AB ", "  ", " \x01 "});
+  line += coordinate();
+  if (random() % 8 != 0) {
+    line += ' ';
+    line += coordinate();
   }
+  line += pick({" 27-MAR-62 00:00:00 1260.000000 Startplatz Nord", " D T 1260", "", " ",
+                " D T 1\r U  0", " D\x1a\x1aW", " D\x00x"sv, " 0.0  "});
+  line += pick({"\r", "", "\r\r"});
+  return line;
+}
+
+// Each shortcut answers yes only where the full reading of the same line
+// agrees. A file's first line is always read in full: the shortcuts wait for
+// its first character.
+TEST(GpsbabelReading, ShortcutsHoldOnlyWhereTheFullReadingAgrees) {
+  std::mt19937_64 random(20240611);
+  int plain = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string line = nearlyUsualWaypoint(random);
+    if (line.size() < usual::kShortestLine || !usual::loadsPlainly(line.data(), line.size())) {
+      continue;
+    }
+    ++plain;
+    const Outcome outcome = readByGpsbabel(line + "\n");
+    EXPECT_EQ(outcome.loaded, 1U) << line;
+    EXPECT_EQ(outcome.firstDrop.line, 0U) << line;
+  }
+  EXPECT_GT(plain, 10000);
+  int quiet = 0;
+  const std::string_view bytes = "wMZC0,.- \t\r\x1a\x00\xbaGURWT";
+  for (int i = 0; i < 100000; ++i) {
+    std::string line;
+    for (std::size_t j = 0, n = 30 + random() % 12; j < n; ++j) {
+      line += random() % 4 == 0 ? bytes[random() % bytes.size()] : 'x';
+    }
+    if (!usual::changesNothing(line.data(), line.size(), false)) continue;
+    ++quiet;
+    const Outcome outcome = readByGpsbabel(line + "\nW  X A 1N 2E\n");
+    EXPECT_EQ(outcome.loaded, 1U) << line;
+    EXPECT_EQ(outcome.firstDrop.line, 0U) << line;
+  }
+  EXPECT_GT(quiet, 1000);
 }
 
 TEST(GpsbabelReading, ALineLongerThanTheHeldBytesIsReadByItsStart) {
