@@ -23,6 +23,7 @@
 
 #include "readers/logfly_expression.h"
 #include "readers/logfly_formats.h"
+#include "readers/logfly_quick.h"
 #include "readers/logfly_units.h"
 #include "readers/program_reading.h"
 #include "readers/programs.h"
@@ -108,21 +109,8 @@ constexpr std::uint64_t kLongestString = (std::uint64_t{1} << 29U) - 24;
 class LogflyReading final : public ProgramReading {
  public:
   void line(const Line& line) override {
-    const LineScan scan = scanLine(line.bytes);
     countBytes(line);
-    for (std::size_t format = 0; format < kFormats; ++format) {
-      if (scan.format[format] && !formatSeen_[format]) {
-        formatSeen_[format] = true;
-        noteDrop(formatOutcome_[format], line, kOziText + format);
-      }
-    }
-    if (line.number <= 2) {
-      readHeaderLine(line);
-    } else {
-      readRecord(line);
-    }
-    readAsOzi(line, scan);
-    readAsCup(line, scan);
+    if (!readQuickly(line)) readFully(line);
   }
 
   void end(std::uint64_t lines, bool endsWithLineFeed) override {
@@ -158,6 +146,61 @@ class LogflyReading final : public ProgramReading {
   const Outcome& outcome() const override { return outcome_; }
 
  private:
+  // The usual line of a CompeGPS file (logfly_quick.h); false, with nothing
+  // done, where the general reading must look at it.
+  bool readQuickly(const Line& line) {
+    if (line.number <= 2 || cupReading_ || line.bytes.size() != line.length) return false;
+    const Text text{line.bytes.data(), line.bytes.size()};
+    Marks marks;
+    QuickCoordinates at;  // written where the record matched
+    Quick quick = Quick::unsure;
+    if (startsRecord(text)) {
+      quick = readRecordQuickly(line.bytes, buffer_, lastRecordMatched_, marks, at);
+      lastRecordMatched_ = quick == Quick::matched;
+    } else if (!otherLine_.recalls(text, quick, marks)) {
+      quick = readOtherLine(text, marks);
+      otherLine_.keep(text, quick, marks);
+    }
+    if (quick == Quick::unsure) return false;
+    if (marks.formats != 0) {
+      noteFormats(line, [&marks](std::size_t format) { return (marks.formats >> format) & 1U; });
+    }
+    if (quick == Quick::matched) {
+      const auto part = [&line](std::size_t from, std::size_t to) {
+        return line.bytes.subspan(from, to - from);
+      };
+      countWaypoint(
+          line,
+          {part(at.latitude, at.latitudePoint), part(at.latitudePoint + 1, at.latitudeEnd),
+           part(at.longitude, at.longitudePoint), part(at.longitudePoint + 1, at.longitudeEnd)});
+    } else if (isWaypointRecord(line) && compeOutcome_.firstDrop.line == 0) {
+      noteFailure(line);
+    }
+    return true;
+  }
+
+  void readFully(const Line& line) {
+    const LineScan scan = scanLine(line.bytes);
+    noteFormats(line, [&scan](std::size_t format) { return scan.format[format]; });
+    if (line.number <= 2) {
+      readHeaderLine(line);
+    } else {
+      readRecord(line);
+    }
+    readAsOzi(line, scan);
+    readAsCup(line, scan);
+  }
+
+  template <typename Found>
+  void noteFormats(const Line& line, Found found) {
+    for (std::size_t format = 0; format < kFormats; ++format) {
+      if (found(format) && !formatSeen_[format]) {
+        formatSeen_[format] = true;
+        noteDrop(formatOutcome_[format], line, kOziText + format);
+      }
+    }
+  }
+
   void countBytes(const Line& line) {
     bytes_ += line.length + (line.lineFeed ? 1 : 0);
     if (bytes_ >= kLongestString) noteDrop(sizeOutcome_, line, kFileSize);
@@ -177,18 +220,26 @@ class LogflyReading final : public ProgramReading {
   void readRecord(const Line& line) {
     const Search search = searchRecord(line.bytes);
     if (search.matched) {
-      const Coordinates& at = search.coordinates;
-      if (!roundsToZero(at.latitudeWhole, at.latitudeFraction) &&
-          !roundsToZero(at.longitudeWhole, at.longitudeFraction)) {
-        ++compeOutcome_.loaded;
-      } else if (isWaypointRecord(line)) {
-        noteDrop(compeOutcome_, line, kNotZero);
-      }
+      countWaypoint(line, search.coordinates);
     } else if (isWaypointRecord(line)) {
-      const Part part = failingPart(line.bytes);
-      noteDrop(compeOutcome_, line,
-               part == Part::none ? kNameAndA : kPartRule[static_cast<std::size_t>(part)]);
+      noteFailure(line);
     }
+  }
+
+  void countWaypoint(const Line& line, const Coordinates& at) {
+    if (!roundsToZero(at.latitudeWhole, at.latitudeFraction) &&
+        !roundsToZero(at.longitudeWhole, at.longitudeFraction)) {
+      ++compeOutcome_.loaded;
+    } else if (isWaypointRecord(line)) {
+      noteDrop(compeOutcome_, line, kNotZero);
+    }
+  }
+
+  // A waypoint record the expression finds nowhere.
+  void noteFailure(const Line& line) {
+    const Part part = failingPart(line.bytes);
+    noteDrop(compeOutcome_, line,
+             part == Part::none ? kNameAndA : kPartRule[static_cast<std::size_t>(part)]);
   }
 
   // readOzi: a line of at least 15 comma-separated fields whose third and
@@ -229,6 +280,9 @@ class LogflyReading final : public ProgramReading {
     if (cupHeader_.latitude < fields && cupHeader_.longitude < fields) ++cupLoaded_;
   }
 
+  TextBuffer buffer_;
+  bool lastRecordMatched_ = true;  // which way readRecord tries first
+  OtherLineMemo otherLine_;
   Outcome outcome_;
   Outcome compeOutcome_;
   Outcome sizeOutcome_;

@@ -1,0 +1,478 @@
+// The usual line read in one pass: a waypoint record of ASCII fields with
+// the usual separators, a symbol record, a blank line. It tells what the
+// general reading (logfly_expression.h, logfly_formats.h) would find, or
+// that the line is unusual and the general reading must look at it.
+//
+// The bytes are read eight at a time, as little-endian words: a flag in a
+// byte's high bit marks a byte of interest, and a word's lowest flag is
+// found by counting its trailing zeros. A record is copied first, with zero
+// bytes after it, so that a word can be read from any position up to its
+// end; a zero matches nothing the reading looks for, and a zero within the
+// line is told from the end by its position.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "readers/logfly_formats.h"
+#include "readers/logfly_units.h"
+#include "readers/program_reading.h"
+
+namespace dravnik::readers::logfly {
+
+struct Text {
+  static constexpr std::size_t kPadding = 16;
+  const char* bytes;
+  std::size_t size;
+
+  // Any byte of a padded text; of another, those before its end.
+  unsigned char at(std::size_t i) const { return static_cast<unsigned char>(bytes[i]); }
+  unsigned char byteAt(std::size_t i) const { return i < size ? at(i) : 0; }
+  std::uint64_t wordAt(std::size_t i) const {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, sizeof word);
+    return word;
+  }
+  std::span<const char> span() const { return {bytes, size}; }
+  bool holdsAt(std::size_t i, std::string_view text) const {
+    return size - i >= text.size() && std::memcmp(bytes + i, text.data(), text.size()) == 0;
+  }
+};
+
+using TextBuffer = std::array<char, Line::kHeldBytes + Text::kPadding>;
+
+inline Text padded(TextBuffer& buffer, std::span<const char> bytes) {
+  std::memcpy(buffer.data(), bytes.data(), bytes.size());
+  std::memset(buffer.data() + bytes.size(), 0, Text::kPadding);
+  return {buffer.data(), bytes.size()};
+}
+
+static_assert(std::endian::native == std::endian::little);
+inline constexpr std::uint64_t kOnes = 0x0101010101010101U;
+inline constexpr std::uint64_t kHighBits = kOnes * 0x80U;
+inline constexpr std::uint64_t kLowBits = ~kHighBits;
+inline constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+
+inline std::size_t firstFlagged(std::uint64_t flags) {
+  return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+}
+// Flags the bytes of an ASCII word (high bits clear) that lie in [low,
+// high]: there the two sums differ in their high bit, and neither carries
+// into the next byte.
+constexpr std::uint64_t inRange(std::uint64_t ascii, unsigned low, unsigned high) {
+  return ((ascii + kOnes * (0x80U - low)) ^ (ascii + kOnes * (0x7FU - high))) & kHighBits;
+}
+// Flags the bytes that are not digits: below '0' (the subtraction borrows
+// only from the bytes above), above '9', or beyond ASCII. The lowest flag
+// is exact; those above it need not be.
+constexpr std::uint64_t notDigits(std::uint64_t word) {
+  return ((word - kOnes * '0') | (word + kOnes * (0x7F - '9')) | word) & kHighBits;
+}
+
+// In a padded text.
+inline std::size_t digitsEnd(Text text, std::size_t at) {
+  for (;; at += kWordBytes) {
+    const std::uint64_t flags = notDigits(text.wordAt(at));
+    if (flags != 0) return at + firstFlagged(flags);
+  }
+}
+
+inline bool isAsciiSpace(unsigned char byte) {
+  return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+inline bool isWordByte(unsigned char byte) { return byte < 0x80 && isWord(byte); }
+
+// ---------------------------------------------------------------------------
+// The texts of other formats, the commas, the colons, and the W's that may
+// begin a match.
+
+struct Marks {
+  std::uint8_t formats = 0;  // one bit for each Format whose text is there
+  bool colon = false;
+  std::size_t commas = 0;
+};
+
+// The texts whose anchor is a letter: the 'x' of "OziExplorer", "<kml xmlns"
+// and "<?xml version", the 'w' of "rwdir".
+inline void noteTextsAt(Text text, std::size_t at, Marks& marks) {
+  switch (text.at(at)) {
+    case 'x':
+      if (at >= 4 && text.holdsAt(at - 4, "OziExplorer")) marks.formats |= 1U << kOzi;
+      if (at >= 5 && text.holdsAt(at - 5, "<kml xmlns")) marks.formats |= 1U << kKml;
+      if (at >= 2 && text.holdsAt(at - 2, "<?xml version=\"1.0\"")) marks.formats |= 1U << kGpx;
+      break;
+    case 'w':
+      if (at >= 1 && (text.at(at - 1) == 'r' || text.at(at - 1) == 'R') &&
+          text.holdsAt(at + 1, "dir")) {
+        marks.formats |= 1U << kCup;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Flags the ASCII bytes equal to byte (those beyond ASCII are never
+// flagged): the sum carries into the high bit of every other byte.
+constexpr std::uint64_t equalTo(std::uint64_t word, unsigned byte) {
+  return ~((((word & kLowBits) ^ (kOnes * byte)) + kLowBits) | word) & kHighBits;
+}
+
+// The bytes flagged in a word: ',' and '"' in 0x21..0x2C, 'w' and 'x';
+// bytes beyond ASCII with such low seven bits too, which are looked at and
+// passed.
+inline void noteFlagged(Text text, std::size_t base, std::uint64_t word, std::uint64_t flags,
+                        Marks& marks) {
+  // The commas at once: each flag, shifted down to its byte's lowest bit,
+  // counts in the top byte of the product.
+  const std::uint64_t commas = equalTo(word, ',');
+  marks.commas += static_cast<std::size_t>(((commas >> 7U) * kOnes) >> 56U);
+  for (flags &= ~commas; flags != 0; flags &= flags - 1) {
+    const std::size_t at = base + firstFlagged(flags);
+    if (text.at(at) == '"') {
+      if (at >= 8 && text.holdsAt(at - 8, "version=\"1.1\"")) marks.formats |= 1U << kGpx;
+    } else {
+      noteTextsAt(text, at, marks);
+    }
+  }
+}
+
+// The marks of one word, read from text[base], whose bytes outside what is
+// scanned are zeros; its colons are added to colons.
+inline void scanWord(Text text, std::size_t base, std::uint64_t word, std::uint64_t& colons,
+                     Marks& marks) {
+  const std::uint64_t ascii = word & kLowBits;
+  colons |= equalTo(word, ':');
+  const std::uint64_t flags = inRange(ascii, 0x21, 0x2C) | inRange(ascii, 'w', 'x');
+  if (flags != 0) noteFlagged(text, base, word, flags, marks);
+}
+
+// The bytes from text[at] on, at < size, those past the end as zeros; in
+// any text.
+inline std::uint64_t wordFrom(Text text, std::size_t at) {
+  if (text.size - at >= kWordBytes) return text.wordAt(at);
+  if (text.size >= kWordBytes)
+    return text.wordAt(text.size - kWordBytes) >> (8 * (at + kWordBytes - text.size));
+  std::uint64_t word = 0;
+  for (std::size_t k = at; k < text.size; ++k) word |= std::uint64_t{text.at(k)} << (8 * (k - at));
+  return word;
+}
+
+// The bytes from i on, below i + count (at most eight), those after as zeros.
+inline std::uint64_t lowBytes(std::uint64_t word, std::size_t count) {
+  return count >= kWordBytes ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
+}
+
+// Scans text[from..] from its end towards from, eight bytes at a time, in
+// any text: where stopAtColon, up to and with the first word that holds a
+// colon. Gives where the scan ended.
+inline std::size_t scanBack(Text text, std::size_t from, bool stopAtColon, Marks& marks) {
+  std::size_t end = text.size;
+  std::uint64_t colons = 0;
+  while (end - from >= kWordBytes) {
+    end -= kWordBytes;
+    scanWord(text, end, text.wordAt(end), colons, marks);
+    if (stopAtColon && colons != 0) {
+      marks.colon = true;
+      return end;
+    }
+  }
+  if (end > from) scanWord(text, from, lowBytes(wordFrom(text, from), end - from), colons, marks);
+  marks.colon = colons != 0;
+  return from;
+}
+
+// Scans [from, to), in any text.
+inline void scanForward(Text text, std::size_t from, std::size_t to, Marks& marks) {
+  std::uint64_t colons = 0;  // not asked for
+  for (; from < to; from += kWordBytes) {
+    scanWord(text, from, lowBytes(wordFrom(text, from), to - from), colons, marks);
+  }
+}
+
+// Whether a W from text[from] on may begin a match: one followed by two
+// spaces, or by a byte beyond ASCII. In any text.
+inline bool startsFrom(Text text, std::size_t from) {
+  for (std::size_t base = from; base < text.size; base += kWordBytes) {
+    for (std::uint64_t ws = equalTo(wordFrom(text, base), 'W'); ws != 0; ws &= ws - 1) {
+      const std::size_t at = base + firstFlagged(ws);
+      const unsigned char next = text.byteAt(at + 1);
+      const unsigned char second = text.byteAt(at + 2);
+      if (next >= 0x80 || (isAsciiSpace(next) && (second >= 0x80 || isAsciiSpace(second)))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The waypoint record from its first byte, in a padded text: "W", two
+// spaces, the name's run and everything the expression asks of what
+// follows.
+
+inline bool startsRecord(Text text) {
+  return text.size >= 3 && text.at(0) == 'W' && isAsciiSpace(text.at(1)) &&
+         isAsciiSpace(text.at(2));
+}
+
+// The run of the name's class from text[at]: the first byte outside
+// [a-zA-Z0-9_] and the ASCII spaces. Capitals, digits and spaces, those of
+// the usual name and of " A " and the degrees after it, go eight at a
+// time; from the first other byte on the run goes byte by byte, and the
+// texts whose anchor is a letter are looked for there.
+inline std::size_t nameRunEnd(Text text, std::size_t at, Marks& marks) {
+  for (;; at += kWordBytes) {
+    const std::uint64_t word = text.wordAt(at);
+    const std::uint64_t ascii = word & kLowBits;
+    const std::uint64_t plain =
+        (inRange(ascii, 'A', 'Z') | inRange(ascii, '0', '9') | inRange(ascii, ' ', ' ')) & ~word;
+    if (plain != kHighBits) {
+      at += firstFlagged(plain ^ kHighBits);
+      break;
+    }
+  }
+  for (; isWordByte(text.at(at)) || isAsciiSpace(text.at(at)); ++at) noteTextsAt(text, at, marks);
+  return at;
+}
+
+// The units after the name, from the latitude's decimals on; each function
+// gives the position after what it reads, or 0.
+
+// \W: a unit that is no word character.
+inline std::size_t nonWordEnd(Text text, std::size_t at) {
+  const unsigned char byte = text.at(at);
+  if (byte < 0x80) return isWord(byte) || at >= text.size ? 0 : at + 1;
+  // A byte that begins no sequence is one U+FFFD: so are the degree signs
+  // 0xBA and 0xB0 of Windows-1252.
+  if (byte < 0xC2 || byte > 0xF4) return at + 1;
+  const Sequence sequence = decodeSequence(text.span(), at);
+  // Beyond the BMP \W takes the first of two units; the second fails the
+  // letter after it.
+  return sequence.codePoint >= 0x10000 ? 0 : at + sequence.length;
+}
+inline std::size_t wideSpaceEnd(Text text, std::size_t at) {
+  const Sequence sequence = decodeSequence(text.span(), at);
+  return isWideJsSpace(sequence.codePoint) ? at + sequence.length : 0;
+}
+// \s: one unit of white space.
+inline std::size_t spaceEnd(Text text, std::size_t at) {
+  const unsigned char byte = text.at(at);
+  if (byte == ' ') return at + 1;
+  if (byte < 0x80) return isAsciiSpace(byte) ? at + 1 : 0;
+  return wideSpaceEnd(text, at);
+}
+// [N|S] or [E|W].
+inline std::size_t hemisphereEnd(Text text, std::size_t at, unsigned char first,
+                                 unsigned char second) {
+  const unsigned char byte = text.at(at);
+  return byte == first || byte == '|' || byte == second ? at + 1 : 0;
+}
+// \d{least,most}
+inline std::size_t digitsEnd(Text text, std::size_t at, std::size_t least, std::size_t most) {
+  const std::size_t end = digitsEnd(text, at);
+  return end - at >= least && end - at <= most ? end : 0;
+}
+
+// (\d+\.?\d*)\s
+inline std::size_t altitudeEnd(Text text, std::size_t at) {
+  std::size_t end = digitsEnd(text, at);
+  if (end == at) return 0;
+  if (text.at(end) == '.') end = digitsEnd(text, end + 1);
+  return spaceEnd(text, end);
+}
+
+// \d{1,2}-\w{3}-\d{2,4}\s\d{2}:\d{2}:\d{2}\s in its usual form, "27-MAR-62
+// 00:00:00 " or "12-JUN-2021 08:15:00 ", with the month in letters or
+// digits and plain spaces; 0 where the bytes must be read one by one.
+inline std::size_t usualDateAndTimeEnd(Text text, std::size_t at) {
+  const auto digits = [](std::uint64_t word) { return inRange(word & kLowBits, '0', '9') & ~word; };
+  // "00-AAA-0": the bytes fixed, the digits, the month.
+  const std::uint64_t date = text.wordAt(at);
+  const std::uint64_t dateDigits = digits(date);
+  const std::uint64_t month =
+      (inRange((date & kLowBits) | (kOnes * 0x20U), 'a', 'z') & ~date) | dateDigits;
+  if (((date ^ 0x002D0000002D0000U) & 0x00FF000000FF0000U) != 0 ||
+      (dateDigits & 0x8000000000008080U) != 0x8000000000008080U ||
+      (month & 0x0000808080000000U) != 0x0000808080000000U) {
+    return 0;
+  }
+  // The year's digits after the first: one, or three.
+  std::size_t time = at + 10;
+  if (isDigit(text.at(at + 8)) && text.at(at + 9) == ' ') {
+  } else if ((digits(text.wordAt(at + 8)) & 0xFFFFFFFFU) == 0x00808080U &&
+             text.at(at + 11) == ' ') {
+    time = at + 12;
+  } else {
+    return 0;
+  }
+  // "00:00:00 "
+  const std::uint64_t clock = text.wordAt(time);
+  if (((clock ^ 0x00003A00003A0000U) & 0x0000FF0000FF0000U) != 0 ||
+      (digits(clock) & 0x8080008080008080U) != 0x8080008080008080U || text.at(time + 8) != ' ') {
+    return 0;
+  }
+  return time + 9;
+}
+
+// \d{1,2}-\w{3}-\d{2,4}\s\d{2}:\d{2}:\d{2}\s, byte by byte.
+inline std::size_t dateAndTimeEnd(Text text, std::size_t at) {
+  std::size_t end = digitsEnd(text, at, 1, 2);
+  if (end == 0 || text.at(end) != '-' || !isWordByte(text.at(end + 1)) ||
+      !isWordByte(text.at(end + 2)) || !isWordByte(text.at(end + 3)) || text.at(end + 4) != '-') {
+    return 0;
+  }
+  if ((end = digitsEnd(text, end + 5, 2, 4)) == 0 || (end = spaceEnd(text, end)) == 0) return 0;
+  for (int field = 0; field < 3; ++field) {
+    if (!isDigit(text.at(end)) || !isDigit(text.at(end + 1))) return 0;
+    end = field < 2 ? (text.at(end + 2) == ':' ? end + 3 : 0) : spaceEnd(text, end + 2);
+    if (end == 0) return 0;
+  }
+  return end;
+}
+
+// Where a record matched: the latitude's and the longitude's digits, each
+// as the start of the degrees, the point and the end of the decimals (where
+// the \W after them stands).
+struct QuickCoordinates {
+  std::size_t latitude;
+  std::size_t latitudePoint;
+  std::size_t latitudeEnd;
+  std::size_t longitude;
+  std::size_t longitudePoint;
+  std::size_t longitudeEnd;
+};
+
+// From the latitude's decimals, after its point at text[point], as
+// matchAfterLatitudePoint reads them: where the description begins, or 0.
+inline std::size_t afterLatitudePoint(Text text, std::size_t point, QuickCoordinates& at) {
+  at.latitudePoint = point;
+  std::size_t end = at.latitudeEnd = digitsEnd(text, point + 1);
+  if ((end = nonWordEnd(text, end)) == 0 || (end = hemisphereEnd(text, end, 'N', 'S')) == 0 ||
+      (end = spaceEnd(text, end)) == 0) {
+    return 0;
+  }
+  at.longitude = end;
+  at.longitudePoint = end = digitsEnd(text, end);
+  if (end == at.longitude || text.at(end) != '.') return 0;
+  end = at.longitudeEnd = digitsEnd(text, end + 1);
+  if ((end = nonWordEnd(text, end)) == 0 || (end = hemisphereEnd(text, end, 'E', 'W')) == 0 ||
+      (end = spaceEnd(text, end)) == 0 || !isDigit(text.at(end))) {
+    return 0;
+  }
+  const std::size_t usualEnd = usualDateAndTimeEnd(text, end);
+  end = usualEnd != 0 ? usualEnd : dateAndTimeEnd(text, end);
+  return end == 0 ? 0 : altitudeEnd(text, end);
+}
+
+// ---------------------------------------------------------------------------
+
+enum class Quick : std::uint8_t { unsure, noMatch, matched };
+
+inline Quick sure(const Marks& marks, Quick quick) {
+  return marks.commas < 14 ? quick : Quick::unsure;  // readOzi's fields: the general reading
+}
+
+// A match holds the time's colons: a line without a colon matches nowhere,
+// and a W that may begin a match counts only where one follows.
+
+// A line that is no record (startsRecord): its marks, and whether a match
+// may begin in it.
+inline Quick readOtherLine(Text text, Marks& marks) {
+  scanBack(text, 0, false, marks);
+  return marks.colon && startsFrom(text, 0) ? Quick::unsure : sure(marks, Quick::noMatch);
+}
+
+// A record: its marks and, where it matched, its coordinates; unsure where
+// the general reading must decide. The record is copied into the buffer,
+// padded, where it has to be read.
+//
+// Where matchFirst, the expression is followed first, and where it matches,
+// only the description is scanned: what lies before it holds commas only as
+// the \W after a number, and a text of another format only in the name's
+// run (logfly_expression.h). Else the record is scanned first from its end
+// back to its last colon (which ends the time where the record matches);
+// without a colon it matches nowhere. "W" and the spaces before the name
+// hold neither comma nor text.
+inline Quick readRecordQuickly(std::span<const char> bytes, TextBuffer& buffer, bool matchFirst,
+                               Marks& marks, QuickCoordinates& at) {
+  Text text{bytes.data(), bytes.size()};
+  std::size_t scanned = text.size;  // [scanned, size) has been scanned
+  if (!matchFirst) {
+    scanned = scanBack(text, 3, true, marks);
+    if (!marks.colon) return sure(marks, Quick::noMatch);
+  }
+  text = padded(buffer, bytes);
+  const std::size_t runEnd = nameRunEnd(text, 3, marks);
+  if (text.at(runEnd) == '.') {
+    // The latitude's degrees, after "\sA\s", with a name of two units or more.
+    std::size_t digits = runEnd;
+    while (digits > 3 && isDigit(text.at(digits - 1))) --digits;
+    if (digits != runEnd && digits >= 8 && isAsciiSpace(text.at(digits - 1)) &&
+        text.at(digits - 2) == 'A' && isAsciiSpace(text.at(digits - 3))) {
+      const std::size_t rest = afterLatitudePoint(text, runEnd, at);
+      if (rest != 0) {
+        at.latitude = digits;
+        for (const std::size_t sign : {at.latitudeEnd, at.longitudeEnd}) {
+          marks.commas += sign < scanned && text.at(sign) == ',' ? 1 : 0;
+        }
+        scanForward(text, rest, scanned, marks);
+        return sure(marks, Quick::matched);
+      }
+    }
+  } else if (text.at(runEnd) >= 0x80 && wideSpaceEnd(text, runEnd) != 0) {
+    return Quick::unsure;  // a wide space, in the run
+  }
+  // No match starts in the first run; a later W may begin one.
+  if (matchFirst) {
+    scanBack(text, runEnd, false, marks);
+  } else {
+    scanForward(text, runEnd, scanned, marks);
+  }
+  return marks.colon && startsFrom(text, runEnd) ? Quick::unsure : sure(marks, Quick::noMatch);
+}
+
+// The last line read that is no record, with what came of it: CompeGPS
+// writes the same symbol record after most waypoints.
+class OtherLineMemo {
+ public:
+  static constexpr std::size_t kLongest = 128;
+
+  bool recalls(Text text, Quick& quick, Marks& marks) const {
+    if (text.size != size_ || !sameBytes(text)) return false;
+    quick = quick_;
+    marks = marks_;
+    return true;
+  }
+  void keep(Text text, Quick quick, const Marks& marks) {
+    if (text.size > kLongest) return;
+    std::memcpy(bytes_.data(), text.bytes, text.size);
+    size_ = text.size;
+    quick_ = quick;
+    marks_ = marks;
+  }
+
+ private:
+  bool sameBytes(Text text) const {
+    const Text kept{bytes_.data(), size_};
+    if (size_ < kWordBytes) return std::memcmp(bytes_.data(), text.bytes, size_) == 0;
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at + kWordBytes < size_; at += kWordBytes) {
+      differ |= kept.wordAt(at) ^ text.wordAt(at);
+    }
+    const std::size_t last = size_ - kWordBytes;  // the last word, overlapping
+    return (differ | (kept.wordAt(last) ^ text.wordAt(last))) == 0;
+  }
+
+  std::array<char, kLongest> bytes_{};
+  std::size_t size_ = kLongest + 1;  // none kept
+  Quick quick_ = Quick::unsure;
+  Marks marks_;
+};
+
+}  // namespace dravnik::readers::logfly
