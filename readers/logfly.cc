@@ -110,7 +110,12 @@ class LogflyReading final : public ProgramReading {
  public:
   void line(const Line& line) override {
     countBytes(line);
-    if (!readQuickly(line)) readFully(line);
+    // Most often the symbol record again: what came of it holds.
+    if (otherLine_.recalls(line.bytes) && line.number > 2 && !cupReading_) {
+      noteQuickLine(line, otherLine_.marks());
+      return;
+    }
+    readLine(line);
   }
 
   void end(std::uint64_t lines, bool endsWithLineFeed) override {
@@ -146,37 +151,54 @@ class LogflyReading final : public ProgramReading {
   const Outcome& outcome() const override { return outcome_; }
 
  private:
+  [[gnu::noinline]] void readLine(const Line& line) {
+    if (!readQuickly(line)) readFully(line);
+  }
+
   // The usual line of a CompeGPS file (logfly_quick.h); false, with nothing
   // done, where the general reading must look at it.
   bool readQuickly(const Line& line) {
     if (line.number <= 2 || cupReading_ || line.bytes.size() != line.length) return false;
     const Text text{line.bytes.data(), line.bytes.size()};
     Marks marks;
+    if (!startsRecord(text)) {
+      if (readOtherLine(text, marks) == Quick::unsure) return false;
+      otherLine_.keep(text, marks);
+      noteQuickLine(line, marks);
+      return true;
+    }
     QuickCoordinates at;  // written where the record matched
-    Quick quick = Quick::unsure;
-    if (startsRecord(text)) {
-      quick = readRecordQuickly(line.bytes, buffer_, lastRecordMatched_, marks, at);
-      lastRecordMatched_ = quick == Quick::matched;
-    } else if (!otherLine_.recalls(text, quick, marks)) {
-      quick = readOtherLine(text, marks);
-      otherLine_.keep(text, quick, marks);
-    }
+    const Quick quick = readRecordQuickly(line.bytes, buffer_, lastRecordMatched_, marks, at);
+    lastRecordMatched_ = quick == Quick::matched;
     if (quick == Quick::unsure) return false;
-    if (marks.formats != 0) {
-      noteFormats(line, [&marks](std::size_t format) { return (marks.formats >> format) & 1U; });
+    if (quick == Quick::noMatch) {
+      noteQuickLine(line, marks);
+      return true;
     }
-    if (quick == Quick::matched) {
-      const auto part = [&line](std::size_t from, std::size_t to) {
-        return line.bytes.subspan(from, to - from);
-      };
-      countWaypoint(
-          line,
-          {part(at.latitude, at.latitudePoint), part(at.latitudePoint + 1, at.latitudeEnd),
-           part(at.longitude, at.longitudePoint), part(at.longitudePoint + 1, at.longitudeEnd)});
-    } else if (isWaypointRecord(line) && compeOutcome_.firstDrop.line == 0) {
-      noteFailure(line);
+    if (marks.formats != 0) noteFormats(line, marks);
+    // Degrees that begin with another digit than 0 are not 0.
+    if (line.bytes[at.latitude] != '0' && line.bytes[at.longitude] != '0') {
+      ++compeOutcome_.loaded;
+      return true;
     }
+    const auto part = [&line](std::size_t from, std::size_t to) {
+      return std::span<const char>(line.bytes.data() + from, to - from);
+    };
+    countWaypoint(
+        line,
+        {part(at.latitude, at.latitudePoint), part(at.latitudePoint + 1, at.latitudeEnd),
+         part(at.longitude, at.longitudePoint), part(at.longitudePoint + 1, at.longitudeEnd)});
     return true;
+  }
+
+  // A line read quickly that matched nowhere.
+  void noteQuickLine(const Line& line, const Marks& marks) {
+    if (marks.formats != 0) noteFormats(line, marks);
+    if (isWaypointRecord(line) && compeOutcome_.firstDrop.line == 0) noteFailure(line);
+  }
+
+  void noteFormats(const Line& line, const Marks& marks) {
+    noteFormats(line, [&marks](std::size_t format) { return (marks.formats >> format) & 1U; });
   }
 
   void readFully(const Line& line) {

@@ -123,9 +123,9 @@ constexpr std::uint64_t equalTo(std::uint64_t word, unsigned byte) {
   return ~((((word & kLowBits) ^ (kOnes * byte)) + kLowBits) | word) & kHighBits;
 }
 
-// The bytes flagged in a word: ',' and '"' in 0x21..0x2C, 'w' and 'x';
-// bytes beyond ASCII with such low seven bits too, which are looked at and
-// passed.
+// The bytes flagged in a word: ',' and '"' in 0x21..0x2C, ':', 'w' and
+// 'x'; bytes beyond ASCII with such low seven bits too, which are looked at
+// and passed.
 inline void noteFlagged(Text text, std::size_t base, std::uint64_t word, std::uint64_t flags,
                         Marks& marks) {
   // The commas at once: each flag, shifted down to its byte's lowest bit,
@@ -134,21 +134,25 @@ inline void noteFlagged(Text text, std::size_t base, std::uint64_t word, std::ui
   marks.commas += static_cast<std::size_t>(((commas >> 7U) * kOnes) >> 56U);
   for (flags &= ~commas; flags != 0; flags &= flags - 1) {
     const std::size_t at = base + firstFlagged(flags);
-    if (text.at(at) == '"') {
-      if (at >= 8 && text.holdsAt(at - 8, "version=\"1.1\"")) marks.formats |= 1U << kGpx;
-    } else {
-      noteTextsAt(text, at, marks);
+    switch (text.at(at)) {
+      case ':':
+        marks.colon = true;
+        break;
+      case '"':
+        if (at >= 8 && text.holdsAt(at - 8, "version=\"1.1\"")) marks.formats |= 1U << kGpx;
+        break;
+      default:
+        noteTextsAt(text, at, marks);
     }
   }
 }
 
 // The marks of one word, read from text[base], whose bytes outside what is
-// scanned are zeros; its colons are added to colons.
-inline void scanWord(Text text, std::size_t base, std::uint64_t word, std::uint64_t& colons,
-                     Marks& marks) {
+// scanned are zeros.
+inline void scanWord(Text text, std::size_t base, std::uint64_t word, Marks& marks) {
   const std::uint64_t ascii = word & kLowBits;
-  colons |= equalTo(word, ':');
-  const std::uint64_t flags = inRange(ascii, 0x21, 0x2C) | inRange(ascii, 'w', 'x');
+  const std::uint64_t flags =
+      inRange(ascii, 0x21, 0x2C) | inRange(ascii, ':', ':') | inRange(ascii, 'w', 'x');
   if (flags != 0) noteFlagged(text, base, word, flags, marks);
 }
 
@@ -173,26 +177,21 @@ inline std::uint64_t lowBytes(std::uint64_t word, std::size_t count) {
 // colon. Gives where the scan ended.
 inline std::size_t scanBack(Text text, std::size_t from, bool stopAtColon, Marks& marks) {
   std::size_t end = text.size;
-  std::uint64_t colons = 0;
   while (end - from >= kWordBytes) {
     end -= kWordBytes;
-    scanWord(text, end, text.wordAt(end), colons, marks);
-    if (stopAtColon && colons != 0) {
-      marks.colon = true;
-      return end;
-    }
+    scanWord(text, end, text.wordAt(end), marks);
+    if (stopAtColon && marks.colon) return end;
   }
-  if (end > from) scanWord(text, from, lowBytes(wordFrom(text, from), end - from), colons, marks);
-  marks.colon = colons != 0;
+  if (end > from) scanWord(text, from, lowBytes(wordFrom(text, from), end - from), marks);
   return from;
 }
 
-// Scans [from, to), in any text.
-inline void scanForward(Text text, std::size_t from, std::size_t to, Marks& marks) {
-  std::uint64_t colons = 0;  // not asked for
-  for (; from < to; from += kWordBytes) {
-    scanWord(text, from, lowBytes(wordFrom(text, from), to - from), colons, marks);
-  }
+// Scans [from, to) of a padded text.
+[[gnu::noinline]] inline void scanForward(Text text, std::size_t from, std::size_t to,
+                                          Marks& marks) {
+  if (from >= to) return;
+  for (; to - from > kWordBytes; from += kWordBytes) scanWord(text, from, text.wordAt(from), marks);
+  scanWord(text, from, lowBytes(text.wordAt(from), to - from), marks);
 }
 
 // Whether a W from text[from] on may begin a match: one followed by two
@@ -237,8 +236,23 @@ inline std::size_t nameRunEnd(Text text, std::size_t at, Marks& marks) {
       break;
     }
   }
+  if (text.at(at) == '.') return at;  // as in the usual record
   for (; isWordByte(text.at(at)) || isAsciiSpace(text.at(at)); ++at) noteTextsAt(text, at, marks);
   return at;
+}
+
+// Where the run of digits that ends at text[end] begins, not before text[3]:
+// the last other byte among the eight before end, where there is one.
+inline std::size_t digitsBefore(Text text, std::size_t end) {
+  if (end >= 3 + kWordBytes) {
+    const std::uint64_t word = text.wordAt(end - kWordBytes);
+    const std::uint64_t others = ~(inRange(word & kLowBits, '0', '9') & ~word) & kHighBits;
+    if (others != 0) {
+      return end - static_cast<std::size_t>(std::countl_zero(others)) / 8;
+    }
+  }
+  while (end > 3 && isDigit(text.at(end - 1))) --end;
+  return end;
 }
 
 // The units after the name, from the latitude's decimals on; each function
@@ -288,36 +302,41 @@ inline std::size_t altitudeEnd(Text text, std::size_t at) {
 }
 
 // \d{1,2}-\w{3}-\d{2,4}\s\d{2}:\d{2}:\d{2}\s in its usual form, "27-MAR-62
-// 00:00:00 " or "12-JUN-2021 08:15:00 ", with the month in letters or
-// digits and plain spaces; 0 where the bytes must be read one by one.
+// 00:00:00 " or "12-JUN-2021 08:15:00 ", with the month in capitals or
+// digits and plain spaces; 0 where the bytes must be read one by one. Three
+// words hold it: in each, the bytes fixed and where the digits stand.
 inline std::size_t usualDateAndTimeEnd(Text text, std::size_t at) {
   const auto digits = [](std::uint64_t word) { return inRange(word & kLowBits, '0', '9') & ~word; };
-  // "00-AAA-0": the bytes fixed, the digits, the month.
-  const std::uint64_t date = text.wordAt(at);
+  const auto holds = [](std::uint64_t flags, std::uint64_t wanted) {
+    return (flags & wanted) == wanted;
+  };
+  // The bytes that must be the same are compared with the form's.
+  const auto fixed = [](std::uint64_t word, std::uint64_t form, std::uint64_t mask) {
+    return ((word ^ form) & mask) == 0;
+  };
+  const std::uint64_t date = text.wordAt(at);  // "00-AAA-0"
   const std::uint64_t dateDigits = digits(date);
-  const std::uint64_t month =
-      (inRange((date & kLowBits) | (kOnes * 0x20U), 'a', 'z') & ~date) | dateDigits;
-  if (((date ^ 0x002D0000002D0000U) & 0x00FF000000FF0000U) != 0 ||
-      (dateDigits & 0x8000000000008080U) != 0x8000000000008080U ||
-      (month & 0x0000808080000000U) != 0x0000808080000000U) {
+  const std::uint64_t capitals = inRange(date & kLowBits, 'A', 'Z') & ~date;
+  if (!fixed(date, 0x002D0000002D0000U, 0x00FF000000FF0000U) ||
+      !holds(dateDigits, 0x8000000000008080U) ||
+      !holds(dateDigits | capitals, 0x0000808080000000U)) {
     return 0;
   }
-  // The year's digits after the first: one, or three.
-  std::size_t time = at + 10;
-  if (isDigit(text.at(at + 8)) && text.at(at + 9) == ' ') {
-  } else if ((digits(text.wordAt(at + 8)) & 0xFFFFFFFFU) == 0x00808080U &&
-             text.at(at + 11) == ' ') {
-    time = at + 12;
-  } else {
-    return 0;
+  const std::uint64_t second = text.wordAt(at + 8);
+  const std::uint64_t third = text.wordAt(at + 16);
+  if (text.at(at + 9) == ' ') {  // "0 00:00:" and "00 "
+    return fixed(second, 0x3A00003A00002000U, 0xFF0000FF0000FF00U) &&
+                   holds(digits(second), 0x0080800080800080U) &&
+                   fixed(third, 0x200000U, 0xFF0000U) && holds(digits(third), 0x8080U)
+               ? at + 19
+               : 0;
   }
-  // "00:00:00 "
-  const std::uint64_t clock = text.wordAt(time);
-  if (((clock ^ 0x00003A00003A0000U) & 0x0000FF0000FF0000U) != 0 ||
-      (digits(clock) & 0x8080008080008080U) != 0x8080008080008080U || text.at(time + 8) != ' ') {
-    return 0;
-  }
-  return time + 9;
+  // "000 00:0" and "0:00 "
+  return fixed(second, 0x003A000020000000U, 0x00FF0000FF000000U) &&
+                 holds(digits(second), 0x8000808000808080U) &&
+                 fixed(third, 0x2000003A00U, 0xFF0000FF00U) && holds(digits(third), 0x80800080U)
+             ? at + 21
+             : 0;
 }
 
 // \d{1,2}-\w{3}-\d{2,4}\s\d{2}:\d{2}:\d{2}\s, byte by byte.
@@ -399,8 +418,9 @@ inline Quick readOtherLine(Text text, Marks& marks) {
 // back to its last colon (which ends the time where the record matches);
 // without a colon it matches nowhere. "W" and the spaces before the name
 // hold neither comma nor text.
-inline Quick readRecordQuickly(std::span<const char> bytes, TextBuffer& buffer, bool matchFirst,
-                               Marks& marks, QuickCoordinates& at) {
+[[gnu::always_inline]] inline Quick readRecordQuickly(std::span<const char> bytes,
+                                                      TextBuffer& buffer, bool matchFirst,
+                                                      Marks& marks, QuickCoordinates& at) {
   Text text{bytes.data(), bytes.size()};
   std::size_t scanned = text.size;  // [scanned, size) has been scanned
   if (!matchFirst) {
@@ -411,8 +431,7 @@ inline Quick readRecordQuickly(std::span<const char> bytes, TextBuffer& buffer, 
   const std::size_t runEnd = nameRunEnd(text, 3, marks);
   if (text.at(runEnd) == '.') {
     // The latitude's degrees, after "\sA\s", with a name of two units or more.
-    std::size_t digits = runEnd;
-    while (digits > 3 && isDigit(text.at(digits - 1))) --digits;
+    const std::size_t digits = digitsBefore(text, runEnd);
     if (digits != runEnd && digits >= 8 && isAsciiSpace(text.at(digits - 1)) &&
         text.at(digits - 2) == 'A' && isAsciiSpace(text.at(digits - 3))) {
       const std::size_t rest = afterLatitudePoint(text, runEnd, at);
@@ -437,23 +456,20 @@ inline Quick readRecordQuickly(std::span<const char> bytes, TextBuffer& buffer, 
   return marks.colon && startsFrom(text, runEnd) ? Quick::unsure : sure(marks, Quick::noMatch);
 }
 
-// The last line read that is no record, with what came of it: CompeGPS
-// writes the same symbol record after most waypoints.
+// The last line read quickly that is no record and matched nowhere, with
+// its marks: CompeGPS writes the same symbol record after most waypoints.
 class OtherLineMemo {
  public:
   static constexpr std::size_t kLongest = 128;
 
-  bool recalls(Text text, Quick& quick, Marks& marks) const {
-    if (text.size != size_ || !sameBytes(text)) return false;
-    quick = quick_;
-    marks = marks_;
-    return true;
+  bool recalls(std::span<const char> bytes) const {
+    return bytes.size() == size_ && sameBytes({bytes.data(), bytes.size()});
   }
-  void keep(Text text, Quick quick, const Marks& marks) {
+  const Marks& marks() const { return marks_; }
+  void keep(Text text, const Marks& marks) {
     if (text.size > kLongest) return;
     std::memcpy(bytes_.data(), text.bytes, text.size);
     size_ = text.size;
-    quick_ = quick;
     marks_ = marks;
   }
 
@@ -471,7 +487,6 @@ class OtherLineMemo {
 
   std::array<char, kLongest> bytes_{};
   std::size_t size_ = kLongest + 1;  // none kept
-  Quick quick_ = Quick::unsure;
   Marks marks_;
 };
 
