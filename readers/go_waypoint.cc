@@ -268,22 +268,36 @@ Part matchWaypoint(Text text) {
 // matches, read along the one way such a record takes; false where the
 // general reading decides.
 
-// Where the fields from text[at] on end, each with a single space: the
-// space after the count-th of them, or 0 where a field ends otherwise.
-std::size_t fieldsEnd(Text text, std::size_t at, int count) {
+// Flags the bytes that are not ASCII digits, each exactly.
+std::uint64_t otherThanDigits(std::uint64_t word) {
+  const std::uint64_t ascii = word & ~kHighBits;
+  const std::uint64_t digits =
+      ((ascii + kOnes * (0x80 - '0')) ^ (ascii + kOnes * (0x7F - '9'))) & ~word & kHighBits;
+  return digits ^ kHighBits;
+}
+// \d+(?:\.\d*)? from text[at]: where it ends, at itself where no digit
+// stands there. Both runs come from one word where they fit in it.
+[[gnu::always_inline]] inline std::size_t plainNumberEnd(Text text, std::size_t at) {
+  std::size_t base = at;
+  std::uint64_t others = otherThanDigits(text.wordAt(base));
+  for (; others == 0; others = otherThanDigits(text.wordAt(base))) base += kWordBytes;
+  const std::size_t whole = base + firstFlagged(others);
+  if (whole == at || text.at(whole) != '.') return whole;
+  for (others &= others - 1; others == 0; others = otherThanDigits(text.wordAt(base))) {
+    base += kWordBytes;
+  }
+  return base + firstFlagged(others);
+}
+// The space that ends the field at text[at], or 0 where the field is empty
+// or a control byte or the text's end comes first.
+[[gnu::always_inline]] inline std::size_t fieldEnd(Text text, std::size_t at) {
   if (text.at(at) <= ' ') return 0;
-  std::uint64_t flags = 0;
-  for (;;) {
-    while (flags == 0) {
-      flags = spaceOrControl(text.wordAt(at));
-      if (flags == 0) at += kWordBytes;
+  for (;; at += kWordBytes) {
+    const std::uint64_t flags = spaceOrControl(text.wordAt(at));
+    if (flags != 0) {
+      at += firstFlagged(flags);
+      return at < text.size && text.at(at) == ' ' ? at : 0;
     }
-    const std::size_t space = at + firstFlagged(flags);
-    // A field ends at the first flag: a space, with no other after it.
-    if (space >= text.size || text.at(space) != ' ' || text.at(space + 1) <= ' ') return 0;
-    if (--count == 0) return space;
-    flags &= flags - 1;
-    if (flags == 0) at += kWordBytes;
   }
 }
 // After a number ending at text[number], the hemisphere letter and a space:
@@ -300,17 +314,19 @@ std::size_t letterAndSpace(Text text, std::size_t number, unsigned char first,
 
 bool matchesPlainly(Text text) {
   if (text.at(0) != 'W' || text.at(1) != ' ' || text.at(2) != ' ') return false;
-  std::size_t at = fieldsEnd(text, 3, 2);  // the name and the A
-  if (at == 0 || text.at(at - 1) != 'A' || text.at(at - 2) != ' ') return false;
-  std::size_t number = numberEnd(text, at + 1);
-  if (number == at + 1) return false;
+  std::size_t at = fieldEnd(text, 3);  // the name, then " A "
+  if (at == 0 || text.at(at + 1) != 'A' || text.at(at + 2) != ' ') return false;
+  std::size_t number = plainNumberEnd(text, at + 3);
+  if (number == at + 3) return false;
   at = letterAndSpace(text, number, 'N', 'S');
   if (at == 0) return false;
-  number = numberEnd(text, at + 1);
+  number = plainNumberEnd(text, at + 1);
   if (number == at + 1) return false;
   at = letterAndSpace(text, number, 'E', 'W');
   if (at == 0) return false;
-  at = fieldsEnd(text, at + 1, 2);  // the date and the time
+  at = fieldEnd(text, at + 1);  // the date
+  if (at == 0) return false;
+  at = fieldEnd(text, at + 1);  // the time
   if (at == 0) return false;
   if (text.at(at + 1) == '-') ++at;
   return isDigit(text.at(at + 1));
