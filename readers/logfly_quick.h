@@ -126,8 +126,8 @@ constexpr std::uint64_t equalTo(std::uint64_t word, unsigned byte) {
 // The bytes flagged in a word: ',' and '"' in 0x21..0x2C, ':', 'w' and
 // 'x'; bytes beyond ASCII with such low seven bits too, which are looked at
 // and passed.
-inline void noteFlagged(Text text, std::size_t base, std::uint64_t word, std::uint64_t flags,
-                        Marks& marks) {
+[[gnu::noinline]] inline void noteFlagged(Text text, std::size_t base, std::uint64_t word,
+                                          std::uint64_t flags, Marks& marks) {
   // The commas at once: each flag, shifted down to its byte's lowest bit,
   // counts in the top byte of the product.
   const std::uint64_t commas = equalTo(word, ',');
