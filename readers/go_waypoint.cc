@@ -62,12 +62,13 @@ constexpr std::array<Rule, kRuleCount> kRules = {{
 // bufio.MaxScanTokenSize: the scanner's buffer must hold a line and its LF.
 constexpr std::uint64_t kLongestLine = 64 * 1024 - 1;
 
-// A line's bytes, its line end left out, followed by kPadding zero bytes:
-// eight bytes can be read at once from any position up to the end, and the
-// zeros end every run of digits or spaces and match no letter. A zero within
-// the line is told from the end by its position.
+// A line's bytes followed by kPadding zero bytes: two words can be read at
+// once from any position up to the end, and the zeros end every run of
+// digits or spaces and match no letter. A zero within the line is told from
+// the end by its position. (The scanner's CR before the LF is left out for
+// the general reading; the usual record matches before it.)
 struct Text {
-  static constexpr std::size_t kPadding = 8;
+  static constexpr std::size_t kPadding = 16;
   const char* bytes;
   std::size_t size;
 
@@ -128,7 +129,7 @@ constexpr std::uint64_t kHighBits = kOnes * 0x80U;
 constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
 
 std::size_t firstFlagged(std::uint64_t flags) {
-  return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+  return static_cast<unsigned>(std::countr_zero(flags)) / 8U;
 }
 // Flags the bytes that are not digits: below '0' (the subtraction borrows
 // only from the bytes above), above '9', or not ASCII.
@@ -312,6 +313,27 @@ std::size_t letterAndSpace(Text text, std::size_t number, unsigned char first,
   return text.at(letter + 1) == ' ' ? letter + 1 : 0;
 }
 
+// The date and the time from text[at], each ended by one space: where the
+// second space stands, or 0. The usual ones, of 9 or 11 bytes and 8, in
+// three words at once; any others field by field.
+std::size_t dateAndTimeEnd(Text text, std::size_t at) {
+  if (spaceOrControl(text.wordAt(at)) == 0) {
+    const std::uint64_t middle = spaceOrControl(text.wordAt(at + kWordBytes));
+    const std::uint64_t last = spaceOrControl(text.wordAt(at + 2 * kWordBytes));
+    if (middle == 0x8000U || middle == 0x80000000U) {
+      const std::size_t dateEnd = middle == 0x8000U ? at + 9 : at + 11;
+      const std::size_t timeEnd = dateEnd + 9;
+      // The time's space is the last word's first flag.
+      if (last != 0 && at + 2 * kWordBytes + firstFlagged(last) == timeEnd &&
+          text.at(dateEnd) == ' ' && text.at(timeEnd) == ' ' && timeEnd < text.size) {
+        return timeEnd;
+      }
+    }
+  }
+  const std::size_t dateEnd = fieldEnd(text, at);
+  return dateEnd == 0 ? 0 : fieldEnd(text, dateEnd + 1);
+}
+
 bool matchesPlainly(Text text) {
   if (text.at(0) != 'W' || text.at(1) != ' ' || text.at(2) != ' ') return false;
   std::size_t at = fieldEnd(text, 3);  // the name, then " A "
@@ -324,9 +346,7 @@ bool matchesPlainly(Text text) {
   if (number == at + 1) return false;
   at = letterAndSpace(text, number, 'E', 'W');
   if (at == 0) return false;
-  at = fieldEnd(text, at + 1);  // the date
-  if (at == 0) return false;
-  at = fieldEnd(text, at + 1);  // the time
+  at = dateAndTimeEnd(text, at + 1);
   if (at == 0) return false;
   if (text.at(at + 1) == '-') ++at;
   return isDigit(text.at(at + 1));
@@ -339,21 +359,22 @@ bool isWaypointRecord(const Line& line) {
 class GoWaypointReading final : public ProgramReading {
  public:
   void line(const Line& line) override {
-    if (stopped_) return;
-    if (line.length > kLongestLine) {
-      refuse(line, kLineLength);
-    } else if (pending_) {
-      pending_ = false;
+    if (state_ == State::symbolLine && line.length <= kLongestLine) {
+      state_ = State::record;
       ++loaded_;
       if (isWaypointRecord(line)) noteDrop(outcome_, line, kSymbolLine);
-    } else {
-      readRecord(line);
+    } else if (state_ != State::stopped) {
+      if (line.length > kLongestLine) {
+        refuse(line, kLineLength);
+      } else {
+        readRecord(line);
+      }
     }
   }
 
   void end(std::uint64_t /*lines*/, bool /*endsWithLineFeed*/) override {
-    if (stopped_) return;
-    outcome_.loaded = loaded_ + (pending_ ? 1 : 0);
+    if (state_ == State::stopped) return;
+    outcome_.loaded = loaded_ + (state_ == State::symbolLine ? 1 : 0);
   }
 
   const Outcome& outcome() const override { return outcome_; }
@@ -361,20 +382,21 @@ class GoWaypointReading final : public ProgramReading {
  private:
   // Out of line, so that the symbol lines, most of the others, pass quickly.
   [[gnu::noinline]] void readRecord(const Line& line) {
-    std::span<const char> bytes = line.bytes;
-    if (!bytes.empty() && bytes.back() == '\r') bytes = bytes.first(bytes.size() - 1);
-    const Text text = padded(buffer_, bytes);
+    Text text = padded(buffer_, line.bytes);
+    // The usual record matches before its line end: the CR that the scanner
+    // drops ends none of the fields read quickly.
+    if (line.number != 1 && matchesPlainly(text)) {
+      state_ = State::symbolLine;
+      return;
+    }
+    if (text.size > 0 && text.at(text.size - 1) == '\r') buffer_[--text.size] = 0;
     if (line.number == 1) {
       if (!isDatumLine(text)) refuse(line, kDatumLine);
       return;
     }
-    if (matchesPlainly(text)) {
-      pending_ = true;
-      return;
-    }
     const Part part = matchWaypoint(text);
     if (part == Part::none) {
-      pending_ = true;
+      state_ = State::symbolLine;
     } else if (isWaypointRecord(line)) {
       noteDrop(outcome_, line, kPartRule[static_cast<std::size_t>(part)]);
     }
@@ -382,7 +404,7 @@ class GoWaypointReading final : public ProgramReading {
 
   // Read returns an error: no waypoint is kept, and the line is the reason.
   void refuse(const Line& line, std::size_t rule) {
-    stopped_ = true;
+    state_ = State::stopped;
     outcome_ = Outcome{};
     noteDrop(outcome_, line, rule);
   }
@@ -390,8 +412,10 @@ class GoWaypointReading final : public ProgramReading {
   TextBuffer buffer_;
   Outcome outcome_;
   std::uint64_t loaded_ = 0;
-  bool pending_ = false;  // a waypoint read, its symbol line still to come
-  bool stopped_ = false;
+  // symbolLine: a waypoint read, its symbol line still to come; stopped:
+  // Read returned an error.
+  enum class State : std::uint8_t { record, symbolLine, stopped };
+  State state_ = State::record;
 };
 
 }  // namespace
