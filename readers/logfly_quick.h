@@ -477,12 +477,11 @@ class OtherLineMemo {
   bool sameBytes(Text text) const {
     const Text kept{bytes_.data(), size_};
     if (size_ < kWordBytes) return std::memcmp(bytes_.data(), text.bytes, size_) == 0;
-    std::uint64_t differ = 0;
     for (std::size_t at = 0; at + kWordBytes < size_; at += kWordBytes) {
-      differ |= kept.wordAt(at) ^ text.wordAt(at);
+      if (kept.wordAt(at) != text.wordAt(at)) return false;
     }
     const std::size_t last = size_ - kWordBytes;  // the last word, overlapping
-    return (differ | (kept.wordAt(last) ^ text.wordAt(last))) == 0;
+    return kept.wordAt(last) == text.wordAt(last);
   }
 
   std::array<char, kLongest> bytes_{};
