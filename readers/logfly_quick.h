@@ -148,11 +148,12 @@ constexpr std::uint64_t equalTo(std::uint64_t word, unsigned byte) {
 }
 
 // The marks of one word, read from text[base], whose bytes outside what is
-// scanned are zeros.
-inline void scanWord(Text text, std::size_t base, std::uint64_t word, Marks& marks) {
+// scanned are zeros; the colons only where they are asked for.
+template <bool kColons = true>
+void scanWord(Text text, std::size_t base, std::uint64_t word, Marks& marks) {
   const std::uint64_t ascii = word & kLowBits;
-  const std::uint64_t flags =
-      inRange(ascii, 0x21, 0x2C) | inRange(ascii, ':', ':') | inRange(ascii, 'w', 'x');
+  const std::uint64_t flags = inRange(ascii, 0x21, 0x2C) | inRange(ascii, 'w', 'x') |
+                              (kColons ? inRange(ascii, ':', ':') : 0);
   if (flags != 0) noteFlagged(text, base, word, flags, marks);
 }
 
@@ -186,12 +187,15 @@ inline std::size_t scanBack(Text text, std::size_t from, bool stopAtColon, Marks
   return from;
 }
 
-// Scans [from, to) of a padded text.
+// Scans [from, to) of a padded text, its colons left out: they are asked
+// for on the way back only.
 [[gnu::noinline]] inline void scanForward(Text text, std::size_t from, std::size_t to,
                                           Marks& marks) {
   if (from >= to) return;
-  for (; to - from > kWordBytes; from += kWordBytes) scanWord(text, from, text.wordAt(from), marks);
-  scanWord(text, from, lowBytes(text.wordAt(from), to - from), marks);
+  for (; to - from > kWordBytes; from += kWordBytes) {
+    scanWord<false>(text, from, text.wordAt(from), marks);
+  }
+  scanWord<false>(text, from, lowBytes(text.wordAt(from), to - from), marks);
 }
 
 // Whether a W from text[from] on may begin a match: one followed by two
@@ -437,9 +441,10 @@ inline Quick readOtherLine(Text text, Marks& marks) {
       const std::size_t rest = afterLatitudePoint(text, runEnd, at);
       if (rest != 0) {
         at.latitude = digits;
-        for (const std::size_t sign : {at.latitudeEnd, at.longitudeEnd}) {
-          marks.commas += sign < scanned && text.at(sign) == ',' ? 1 : 0;
-        }
+        // Both signs lie before what was scanned: the last colon comes after
+        // the date that follows them.
+        marks.commas += (text.at(at.latitudeEnd) == ',' ? 1U : 0U) +
+                        (text.at(at.longitudeEnd) == ',' ? 1U : 0U);
         scanForward(text, rest, scanned, marks);
         return sure(marks, Quick::matched);
       }
