@@ -297,7 +297,7 @@ std::uint64_t otherThanDigits(std::uint64_t word) {
     const std::uint64_t flags = spaceOrControl(text.wordAt(at));
     if (flags != 0) {
       at += firstFlagged(flags);
-      return at < text.size && text.at(at) == ' ' ? at : 0;
+      return text.at(at) == ' ' ? at : 0;  // never the padding
     }
   }
 }
@@ -325,7 +325,7 @@ std::size_t dateAndTimeEnd(Text text, std::size_t at) {
       const std::size_t timeEnd = dateEnd + 9;
       // The time's space is the last word's first flag.
       if (last != 0 && at + 2 * kWordBytes + firstFlagged(last) == timeEnd &&
-          text.at(dateEnd) == ' ' && text.at(timeEnd) == ' ' && timeEnd < text.size) {
+          text.at(dateEnd) == ' ' && text.at(timeEnd) == ' ') {
         return timeEnd;
       }
     }
@@ -335,8 +335,8 @@ std::size_t dateAndTimeEnd(Text text, std::size_t at) {
 }
 
 bool matchesPlainly(Text text) {
-  if (text.at(0) != 'W' || text.at(1) != ' ' || text.at(2) != ' ') return false;
-  std::size_t at = fieldEnd(text, 3);  // the name, then " A "
+  if ((text.wordAt(0) & 0xFFFFFFU) != 0x202057U) return false;  // "W  "
+  std::size_t at = fieldEnd(text, 3);                           // the name, then " A "
   if (at == 0 || text.at(at + 1) != 'A' || text.at(at + 2) != ' ') return false;
   std::size_t number = plainNumberEnd(text, at + 3);
   if (number == at + 3) return false;
