@@ -220,6 +220,7 @@ inline bool startsFrom(Text text, std::size_t from) {
 // follows.
 
 inline bool startsRecord(Text text) {
+  if (text.size >= kWordBytes && (text.wordAt(0) & 0xFFFFFFU) == 0x202057U) return true;  // "W  "
   return text.size >= 3 && text.at(0) == 'W' && isAsciiSpace(text.at(1)) &&
          isAsciiSpace(text.at(2));
 }
@@ -436,8 +437,12 @@ inline Quick readOtherLine(Text text, Marks& marks) {
   if (text.at(runEnd) == '.') {
     // The latitude's degrees, after "\sA\s", with a name of two units or more.
     const std::size_t digits = digitsBefore(text, runEnd);
-    if (digits != runEnd && digits >= 8 && isAsciiSpace(text.at(digits - 1)) &&
-        text.at(digits - 2) == 'A' && isAsciiSpace(text.at(digits - 3))) {
+    const auto marker = [&text](std::size_t end) {               // "\sA\s" before text[end]
+      return (text.wordAt(end - 3) & 0xFFFFFFU) == 0x204120U ||  // " A "
+             (isAsciiSpace(text.at(end - 1)) && text.at(end - 2) == 'A' &&
+              isAsciiSpace(text.at(end - 3)));
+    };
+    if (digits != runEnd && digits >= 8 && marker(digits)) {
       const std::size_t rest = afterLatitudePoint(text, runEnd, at);
       if (rest != 0) {
         at.latitude = digits;
