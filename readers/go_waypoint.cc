@@ -13,6 +13,11 @@
 //
 // Go's regular expressions work on UTF-8, an invalid byte counting as one
 // character; \s is [\t\n\f\r ].
+//
+// The usual record is read along the one way it takes (matchesPlainly),
+// eight bytes at a time over a copy of the line padded with zero bytes; any
+// other line by the general matching (matchWaypoint), which follows every
+// way the expression can take.
 #include <algorithm>
 #include <array>
 #include <bit>

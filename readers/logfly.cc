@@ -1,8 +1,8 @@
 // How Logfly reads a waypoint file (src/utils/geo/wayp-read.js, readFile).
 //
 // Logfly reads the whole file into a JavaScript string, decoding UTF-8 as
-// Node does (logfly_units.h). It then picks the format by looking for texts anywhere in the
-// file, in this order: "OziExplorer", "<kml xmlns", "<?xml version="1.0"" or
+// Node does (logfly_units.h). It then picks the format by looking for texts
+// anywhere in the file, in this order: "OziExplorer", "<kml xmlns", "<?xml version="1.0"" or
 // "version="1.1"", "rwdir" or "Rwdir"; only where none of them occurs and the
 // first two lines are a CompeGPS header does it read CompeGPS records. Then
 // every line from the third on is searched (unanchored) with one regular
@@ -11,7 +11,8 @@
 //
 // The expression works on UTF-16 code units, so the lines are looked at as
 // units here too (logfly_expression.h); the other formats are in
-// logfly_formats.h.
+// logfly_formats.h. The usual line is read quickly, in one pass
+// (logfly_quick.h), and handed to that general reading where it is unusual.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -24,6 +25,7 @@
 #include "readers/logfly_expression.h"
 #include "readers/logfly_formats.h"
 #include "readers/logfly_quick.h"
+#include "readers/logfly_scan.h"
 #include "readers/logfly_units.h"
 #include "readers/program_reading.h"
 #include "readers/programs.h"
