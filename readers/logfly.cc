@@ -203,7 +203,7 @@ class LogflyReading final : public ProgramReading {
     noteFormats(line, [&marks](std::size_t format) { return (marks.formats >> format) & 1U; });
   }
 
-  void readFully(const Line& line) {
+  [[gnu::noinline]] void readFully(const Line& line) {
     const LineScan scan = scanLine(line.bytes);
     noteFormats(line, [&scan](std::size_t format) { return scan.format[format]; });
     if (line.number <= 2) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "readers/logfly_scan.h"
 #include "readers/logfly_units.h"
@@ -109,42 +110,38 @@ inline std::size_t altitudeEnd(Text text, std::size_t at) {
   return spaceEnd(text, end);
 }
 
-// \d{1,2}-\w{3}-\d{2,4}\s\d{2}:\d{2}:\d{2}\s in its usual form, "27-MAR-62
-// 00:00:00 " or "12-JUN-2021 08:15:00 ", with the month in capitals or
-// digits and plain spaces; 0 where the bytes must be read one by one. Three
-// words hold it: in each, the bytes fixed and where the digits stand.
-inline std::size_t usualDateAndTimeEnd(Text text, std::size_t at) {
-  const auto digits = [](std::uint64_t word) { return inRange(word & kLowBits, '0', '9') & ~word; };
-  const auto holds = [](std::uint64_t flags, std::uint64_t wanted) {
-    return (flags & wanted) == wanted;
-  };
-  // The bytes that must be the same are compared with the form's.
-  const auto fixed = [](std::uint64_t word, std::uint64_t form, std::uint64_t mask) {
-    return ((word ^ form) & mask) == 0;
-  };
-  const std::uint64_t date = text.wordAt(at);  // "00-AAA-0"
-  const std::uint64_t dateDigits = digits(date);
-  const std::uint64_t capitals = inRange(date & kLowBits, 'A', 'Z') & ~date;
-  if (!fixed(date, 0x002D0000002D0000U, 0x00FF000000FF0000U) ||
-      !holds(dateDigits, 0x8000000000008080U) ||
-      !holds(dateDigits | capitals, 0x0000808080000000U)) {
-    return 0;
+// The little-endian word of up to eight ASCII bytes.
+constexpr std::uint64_t wordOf(std::string_view bytes) {
+  std::uint64_t word = 0;
+  for (std::size_t at = 0; at < bytes.size() && at < kWordBytes; ++at) {
+    word |= std::uint64_t{static_cast<unsigned char>(bytes[at])} << (8 * at);
   }
+  return word;
+}
+
+// Whether each of the first count bytes of word is ASCII and lies between
+// the bytes of low and high at its place (inRange, a range for each byte).
+constexpr bool fits(std::uint64_t word, std::string_view low, std::string_view high,
+                    std::size_t count = kWordBytes) {
+  const std::uint64_t ascii = word & kLowBits;
+  const std::uint64_t flags =
+      ((ascii + (kHighBits - wordOf(low))) ^ (ascii + (kLowBits - wordOf(high)))) & ~word;
+  const std::uint64_t wanted = lowBytes(kHighBits, count);
+  return (flags & wanted) == wanted;
+}
+
+// \d{1,2}-\w{3}-\d{2,4}\s\d{2}:\d{2}:\d{2}\s in its usual form, "27-MAR-62
+// 00:00:00 " or "12-JUN-2021 08:15:00 ", with the month in capitals and
+// plain spaces; 0 where the bytes must be read one by one. Three words hold
+// it, each byte in its range.
+inline std::size_t usualDateAndTimeEnd(Text text, std::size_t at) {
+  if (!fits(text.wordAt(at), "00-AAA-0", "99-ZZZ-9")) return 0;
   const std::uint64_t second = text.wordAt(at + 8);
   const std::uint64_t third = text.wordAt(at + 16);
-  if (text.at(at + 9) == ' ') {  // "0 00:00:" and "00 "
-    return fixed(second, 0x3A00003A00002000U, 0xFF0000FF0000FF00U) &&
-                   holds(digits(second), 0x0080800080800080U) &&
-                   fixed(third, 0x200000U, 0xFF0000U) && holds(digits(third), 0x8080U)
-               ? at + 19
-               : 0;
+  if (text.at(at + 9) == ' ') {
+    return fits(second, "0 00:00:", "9 99:99:") && fits(third, "00 ", "99 ", 3) ? at + 19 : 0;
   }
-  // "000 00:0" and "0:00 "
-  return fixed(second, 0x003A000020000000U, 0x00FF0000FF000000U) &&
-                 holds(digits(second), 0x8000808000808080U) &&
-                 fixed(third, 0x2000003A00U, 0xFF0000FF00U) && holds(digits(third), 0x80800080U)
-             ? at + 21
-             : 0;
+  return fits(second, "000 00:0", "999 99:9") && fits(third, "0:00 ", "9:99 ", 5) ? at + 21 : 0;
 }
 
 // \d{1,2}-\w{3}-\d{2,4}\s\d{2}:\d{2}:\d{2}\s, byte by byte.
@@ -291,11 +288,15 @@ class OtherLineMemo {
   bool sameBytes(Text text) const {
     const Text kept{bytes_.data(), size_};
     if (size_ < kWordBytes) return std::memcmp(bytes_.data(), text.bytes, size_) == 0;
-    for (std::size_t at = 0; at + kWordBytes < size_; at += kWordBytes) {
-      if (kept.wordAt(at) != text.wordAt(at)) return false;
+    const auto differ = [&kept, &text](std::size_t at) {
+      return kept.wordAt(at) ^ text.wordAt(at);
+    };
+    // Sixteen bytes at a time, the last sixteen overlapping.
+    if (size_ <= 2 * kWordBytes) return (differ(0) | differ(size_ - kWordBytes)) == 0;
+    for (std::size_t at = 0; at + 2 * kWordBytes < size_; at += 2 * kWordBytes) {
+      if ((differ(at) | differ(at + kWordBytes)) != 0) return false;
     }
-    const std::size_t last = size_ - kWordBytes;  // the last word, overlapping
-    return kept.wordAt(last) == text.wordAt(last);
+    return (differ(size_ - 2 * kWordBytes) | differ(size_ - kWordBytes)) == 0;
   }
 
   std::array<char, kLongest> bytes_{};

@@ -170,7 +170,7 @@ inline std::uint64_t wordFrom(Text text, std::size_t at) {
 }
 
 // The lowest count bytes of a word, count at most eight; the others zero.
-inline std::uint64_t lowBytes(std::uint64_t word, std::size_t count) {
+constexpr std::uint64_t lowBytes(std::uint64_t word, std::size_t count) {
   return count >= kWordBytes ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
 }
 
@@ -188,15 +188,26 @@ inline std::size_t scanBack(Text text, std::size_t from, bool stopAtColon, Marks
   return from;
 }
 
-// Scans [from, to) of a padded text, its colons left out: they are asked
-// for on the way back only.
-[[gnu::noinline]] inline void scanForward(Text text, std::size_t from, std::size_t to,
-                                          Marks& marks) {
-  if (from >= to) return;
+// Scans [from, to), from < to, of a padded text, its colons left out: they
+// are asked for on the way back only.
+[[gnu::noinline]] inline void scanFlaggedForward(Text text, std::size_t from, std::size_t to,
+                                                 Marks& marks) {
   for (; to - from > kWordBytes; from += kWordBytes) {
     scanWord<false>(text, from, text.wordAt(from), marks);
   }
   scanWord<false>(text, from, lowBytes(text.wordAt(from), to - from), marks);
+}
+// The same, where most often no byte is flagged: the words are only tested
+// until one holds a flag, without a call.
+[[gnu::always_inline]] inline void scanForward(Text text, std::size_t from, std::size_t to,
+                                               Marks& marks) {
+  for (std::size_t at = from; at < to; at += kWordBytes) {
+    const std::uint64_t ascii = lowBytes(text.wordAt(at), to - at) & kLowBits;
+    if ((inRange(ascii, 0x21, 0x2C) | inRange(ascii, 'w', 'x')) != 0) {
+      scanFlaggedForward(text, at, to, marks);
+      return;
+    }
+  }
 }
 
 // Whether a W from text[from] on may begin a match: one followed by two

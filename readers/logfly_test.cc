@@ -242,6 +242,21 @@ TEST(LogflyReading, DatesAndTimesReadQuicklyOrNot) {
        kHeader + record("W  STARTPL A 47.5^N 11.5^E 12-JUN-2021 08:15:00\r1260 x\r\n"), 1, 0, ""},
       {"one-digit hour", withDate("27-MAR-62 0:00:00"), 0, 3, "00:00:00"},
       {"three-digit seconds", withDate("12-JUN-2021 08:15:000"), 0, 3, "00:00:00"},
+      // Each byte that the usual form fixes, in either length.
+      {"a point for the first colon", withDate("27-MAR-62 00.00:00"), 0, 3, "00:00:00"},
+      {"a point for the second colon", withDate("27-MAR-62 00:00.00"), 0, 3, "00:00:00"},
+      {"a point for the first colon, long form", withDate("12-JUN-2021 08.15:00"), 0, 3,
+       "00:00:00"},
+      {"a point for the second colon, long form", withDate("12-JUN-2021 08:15.00"), 0, 3,
+       "00:00:00"},
+      {"a letter after the time", withDate("27-MAR-62 00:00:00x"), 0, 3, "00:00:00"},
+      {"a letter after the time, long form", withDate("12-JUN-2021 08:15:00x"), 0, 3, "00:00:00"},
+      {"a letter and the altitude after the time", withDate("27-MAR-62 00:00:00x1260"), 0, 3,
+       "00:00:00"},
+      {"a letter and the altitude after the time, long form", withDate("12-JUN-2021 08:15:00x1260"),
+       0, 3, "00:00:00"},
+      {"a letter before the time", withDate("27-MAR-62x00:00:00"), 0, 3, "27-MAR-62"},
+      {"a letter before the time, long form", withDate("12-JUN-2021x08:15:00"), 0, 3, "27-MAR-62"},
   });
 }
 
@@ -276,6 +291,16 @@ TEST(LogflyReading, CommasOfARecordThatMatches) {
       // Without a colon the record matches nowhere; its commas still count.
       {"14 fields, no colon", oziFile(11, "D T"), 0, 1, "„OziExplorer“"},
       {"15 fields, no colon", oziFile(12, "D T"), 1, 1, "„OziExplorer“"},
+  });
+  // After a record that matched, the next is followed from its start.
+  const auto afterAMatch = [](std::size_t descriptionCommas) {
+    std::string line = "W  STARTPL A 47.5,N 11.5,E 12-JUN-2021 08:15:00 1260 ";
+    for (std::size_t i = 0; i < descriptionCommas; ++i) line += ",1";
+    return "OziExplorer Waypoint File\r\nx\r\n" + kRecord + " x\r\n" + line + "\r\n";
+  };
+  expectCases({
+      {"14 fields after a match", afterAMatch(11), 0, 1, "„OziExplorer“"},
+      {"15 fields after a match", afterAMatch(12), 1, 1, "„OziExplorer“"},
   });
 }
 
