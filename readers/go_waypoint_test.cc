@@ -135,6 +135,46 @@ TEST(GoWaypointReading, Records) {
   });
 }
 
+// The usual record is read along the one way it takes, and every other by
+// the general reading: these lie on either side of where it is handed over.
+TEST(GoWaypointReading, RecordsReadQuicklyOrNot) {
+  const auto file = [](std::string_view line) { return kHeader + record(line) + "\r\n" + kSymbol; };
+  expectCases({
+      {"the usual record", file("W  STARTPL A 47.5^N 11.5^E 12-JUN-2021 08:15:00 1260"), 1, 0, ""},
+      {"three spaces after W", file("W   STARTPL A 47.5^N 11.5^E 12-JUN-2021 08:15:00 1260"), 1, 0,
+       ""},
+      {"two spaces before A", file("W  STARTPL  A 47.5^N 11.5^E 12-JUN-2021 08:15:00 1260"), 1, 0,
+       ""},
+      {"a space as the character before N", file("W  STARTPL A 47.5 N 11.5 E D T 1260"), 1, 0, ""},
+      {"two letters after the latitude", file("W  STARTPL A 47.5NN 11.5^E D T 5"), 1, 0, ""},
+      {"two spaces before the time", file("W  STARTPL A 47.5^N 11.5^E 12-JUN-2021  08:15:00 5"), 1,
+       0, ""},
+      {"tab before the altitude", file("W  STARTPL A 47.5^N 11.5^E 12-JUN-2021 08:15:00\t5"), 1, 0,
+       ""},
+      {"vertical tab in the date", file("W  STARTPL A 47.5^N 11.5^E 12-JUN\v2021 08:15:00 5"), 1, 0,
+       ""},
+      // Go's \s has no vertical tab: "D\vT" is one field.
+      {"vertical tab between D and T", file("W  STARTPL A 47.5^N 11.5^E D\vT 5"), 0, 3,
+       "zwei Felder"},
+      {"tab in the name", file("W  ST\tART A 47.5^N 11.5^E 12-JUN-2021 08:15:00 5"), 0, 3, "„A“"},
+      {"NUL in the name",
+       kHeader + std::string("W  START\0PL A 47.5", 18) +
+           record("^N 11.5^E 12-JUN-2021 08:15:00 5\r\n") + kSymbol,
+       1, 0, ""},
+      {"no-break space before the time",
+       file("W  STARTPL A 47.5^N 11.5^E 27-MAR-62\xc2\xa0"
+            "00:00:00 1260 x"),
+       0, 3, "Höhe"},
+      {"a name of 40 bytes", file("W  " + std::string(40, 'N') + " A 47.5^N 11.5^E D T 5"), 1, 0,
+       ""},
+      {"twenty decimals", file("W  STARTPL A 47.26145000000000000000^N 11.5^E D T 5"), 1, 0, ""},
+      {"the file ends after the time", kHeader + record("W  STARTPL A 47.5^N 11.5^E D T"), 0, 3,
+       "zwei Felder"},
+      {"the file ends after the altitude's digit",
+       kHeader + record("W  STARTPL A 47.5^N 11.5^E D T 5"), 1, 0, ""},
+  });
+}
+
 TEST(GoWaypointReading, LineLength) {
   // bufio.Scanner holds at most 64 KiB: a line and its LF.
   const auto padded = [](std::size_t length) {

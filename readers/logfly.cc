@@ -1,9 +1,8 @@
 // How Logfly reads a waypoint file (src/utils/geo/wayp-read.js, readFile).
 //
 // Logfly reads the whole file into a JavaScript string, decoding UTF-8 as
-// Node does (each maximal invalid subpart becomes one U+FFFD, a BOM stays
-// U+FEFF). It then picks the format by looking for texts anywhere in the
-// file, in this order: "OziExplorer", "<kml xmlns", "<?xml version="1.0"" or
+// Node does (logfly_units.h). It then picks the format by looking for texts
+// anywhere in the file, in this order: "OziExplorer", "<kml xmlns", "<?xml version="1.0"" or
 // "version="1.1"", "rwdir" or "Rwdir"; only where none of them occurs and the
 // first two lines are a CompeGPS header does it read CompeGPS records. Then
 // every line from the third on is searched (unanchored) with one regular
@@ -11,8 +10,9 @@
 // to five decimals, are not 0.
 //
 // The expression works on UTF-16 code units, so the lines are looked at as
-// units here too: an ASCII unit stands as itself, any other unit is kWide,
-// or kWideSpace where JavaScript's \s takes it.
+// units here too (logfly_expression.h); the other formats are in
+// logfly_formats.h. The usual line is read quickly, in one pass
+// (logfly_quick.h), and handed to that general reading where it is unusual.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -22,11 +22,18 @@
 #include <span>
 #include <string_view>
 
+#include "readers/logfly_expression.h"
+#include "readers/logfly_formats.h"
+#include "readers/logfly_quick.h"
+#include "readers/logfly_scan.h"
+#include "readers/logfly_units.h"
 #include "readers/program_reading.h"
 #include "readers/programs.h"
 
 namespace dravnik::readers {
 namespace {
+
+using namespace logfly;
 
 enum LogflyRule : std::size_t {
   kFileSize,
@@ -88,521 +95,11 @@ constexpr std::array<Rule, kRuleCount> kRules = {{
      "giloutho/Logfly@40a9a9ab src/utils/geo/wayp-read.js:190"},
 }};
 
-// ---------------------------------------------------------------------------
-// UTF-8 as Node decodes it, and the UTF-16 units that come of it.
-
-constexpr std::uint8_t kWide = 0x80;
-constexpr std::uint8_t kWideSpace = 0x81;
-constexpr std::uint8_t kEnd = 0xFE;
-constexpr char32_t kReplacement = 0xFFFD;
-
-struct Sequence {
-  std::size_t length;  // bytes taken: the whole character, or the invalid subpart
-  char32_t codePoint;  // kReplacement where the bytes are not a character
-};
-
-// The character whose first byte, not ASCII, stands at bytes[at]. An invalid
-// sequence ends before the first byte that cannot continue it, which is read
-// anew: each maximal invalid subpart is one U+FFFD.
-Sequence decodeSequence(std::span<const char> bytes, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  std::size_t needed = 0;
-  unsigned char lowest = 0x80;
-  unsigned char highest = 0xBF;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 1;
-    codePoint = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    needed = 2;
-    codePoint = lead & 0x0FU;
-    if (lead == 0xE0) lowest = 0xA0;
-    if (lead == 0xED) highest = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    needed = 3;
-    codePoint = lead & 0x07U;
-    if (lead == 0xF0) lowest = 0x90;
-    if (lead == 0xF4) highest = 0x8F;
-  } else {
-    return {1, kReplacement};
-  }
-  std::size_t length = 1;
-  for (; needed > 0; --needed, ++length) {
-    if (at + length >= bytes.size()) return {length, kReplacement};
-    const auto byte = static_cast<unsigned char>(bytes[at + length]);
-    if (byte < lowest || byte > highest) return {length, kReplacement};
-    lowest = 0x80;
-    highest = 0xBF;
-    codePoint = (codePoint << 6U) | (byte & 0x3FU);
-  }
-  return {length, codePoint};
-}
-
-// JavaScript's \s beyond ASCII: the Unicode space separators, the line and
-// paragraph separators and U+FEFF.
-bool isWideJsSpace(char32_t codePoint) {
-  return codePoint == 0xA0 || codePoint == 0x1680 || (codePoint >= 0x2000 && codePoint <= 0x200A) ||
-         codePoint == 0x2028 || codePoint == 0x2029 || codePoint == 0x202F || codePoint == 0x205F ||
-         codePoint == 0x3000 || codePoint == 0xFEFF;
-}
-
-bool isJsSpace(std::uint8_t unit) {
-  return unit == ' ' || (unit >= '\t' && unit <= '\r') || unit == kWideSpace;
-}
-bool isDigit(std::uint8_t unit) { return unit >= '0' && unit <= '9'; }
-bool isWord(std::uint8_t unit) {
-  return isDigit(unit) || (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
-         unit == '_';
-}
-// \W: any unit that is there and is not a word character.
-bool isNonWord(std::uint8_t unit) { return unit != kEnd && !isWord(unit); }
-// The name's class [a-zA-Z0-9_\s].
-bool inNameClass(std::uint8_t unit) { return isWord(unit) || isJsSpace(unit); }
-
-// The units of a line from a byte on, with one unit of lookahead: unit() is
-// the current one (kEnd past the last), byte() where its bytes begin.
-class Units {
- public:
-  Units(std::span<const char> bytes, std::size_t at) : bytes_(bytes), next_(at) { advance(); }
-
-  std::uint8_t unit() const { return unit_; }
-  std::size_t byte() const { return byte_; }
-
-  void advance() {
-    byte_ = next_;
-    if (lowSurrogate_) {
-      lowSurrogate_ = false;
-      unit_ = kWide;
-      return;
-    }
-    if (next_ >= bytes_.size()) {
-      unit_ = kEnd;
-      return;
-    }
-    const auto byte = static_cast<unsigned char>(bytes_[next_]);
-    if (byte < 0x80) {
-      ++next_;
-      unit_ = byte;
-      return;
-    }
-    const Sequence sequence = decodeSequence(bytes_, next_);
-    next_ += sequence.length;
-    lowSurrogate_ = sequence.codePoint >= 0x10000;
-    unit_ = isWideJsSpace(sequence.codePoint) ? kWideSpace : kWide;
-  }
-
-  // Takes the current unit where it is the one asked for, or one of three.
-  bool take(std::uint8_t wanted) { return take(wanted, wanted, wanted); }
-  bool take(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    if (unit_ != a && unit_ != b && unit_ != c) return false;
-    advance();
-    return true;
-  }
-  template <typename Test>
-  bool takeIf(Test test) {
-    if (!test(unit_)) return false;
-    advance();
-    return true;
-  }
-  // Takes the longest run of ASCII digits: its bytes.
-  std::span<const char> digits() {
-    const std::size_t from = byte_;
-    while (isDigit(unit_)) advance();
-    return bytes_.subspan(from, byte_ - from);
-  }
-
- private:
-  std::span<const char> bytes_;
-  std::size_t next_;
-  std::size_t byte_ = 0;
-  std::uint8_t unit_ = kEnd;
-  bool lowSurrogate_ = false;
-};
-
-// ---------------------------------------------------------------------------
-// The waypoint expression of readCompe:
-//   W\s{2}([a-zA-Z0-9_\s]{2,})\s{1}A\s(\d+\.\d*)\W([N|S])\s(\d+\.\d*)\W([E|W])
-//   \s\d{1,2}-\w{3}-\d{2,4}\s\d{2}:\d{2}:\d{2}\s(\d+\.?\d*)\s(.*)
-//
-// The name's class holds neither '.' nor any unit the rest needs before the
-// latitude's point, so a match from a given W is fixed: the name runs to the
-// last "\sA\s" before the first unit outside the class, which must be the
-// latitude's point, and every later part is a run that can end one way only.
-// Of the W's that begin a match, JavaScript takes the first; they all share
-// the latitude and longitude of the run they stand in.
-
-// The parts, in the order the expression checks them.
-enum class Part : std::uint8_t { nameAndA, latitude, longitude, date, time, altitude, none };
-
 constexpr std::array<std::size_t, 6> kPartRule = {kNameAndA, kLatitude, kLongitude,
                                                   kDate,     kTime,     kAltitude};
 
-struct Coordinates {
-  std::span<const char> latitudeWhole;
-  std::span<const char> latitudeFraction;
-  std::span<const char> longitudeWhole;
-  std::span<const char> longitudeFraction;
-};
-
-// What follows the latitude's point; units stand on the unit after it.
-Part matchAfterLatitudePoint(Units& units, Coordinates& coordinates) {
-  coordinates.latitudeFraction = units.digits();
-  if (!units.takeIf(isNonWord) || !units.take('N', '|', 'S')) return Part::latitude;
-  if (!units.takeIf(isJsSpace)) return Part::longitude;
-  coordinates.longitudeWhole = units.digits();
-  if (coordinates.longitudeWhole.empty() || !units.take('.')) return Part::longitude;
-  coordinates.longitudeFraction = units.digits();
-  if (!units.takeIf(isNonWord) || !units.take('E', '|', 'W')) return Part::longitude;
-
-  if (!units.takeIf(isJsSpace)) return Part::date;
-  const std::size_t day = units.digits().size();
-  if (day < 1 || day > 2 || !units.take('-')) return Part::date;
-  if (!units.takeIf(isWord) || !units.takeIf(isWord) || !units.takeIf(isWord)) return Part::date;
-  if (!units.take('-')) return Part::date;
-  const std::size_t year = units.digits().size();
-  if (year < 2 || year > 4 || !units.takeIf(isJsSpace)) return Part::date;
-
-  for (int field = 0; field < 3; ++field) {
-    if (!units.takeIf(isDigit) || !units.takeIf(isDigit)) return Part::time;
-    if (field < 2 ? !units.take(':') : !units.takeIf(isJsSpace)) return Part::time;
-  }
-
-  if (units.digits().empty()) return Part::altitude;
-  if (units.take('.')) units.digits();
-  if (!units.takeIf(isJsSpace)) return Part::altitude;
-  return Part::none;  // (.*) takes whatever is left
-}
-
-// Where the latest units put the search within one run of the name's class.
-struct RunState {
-  bool hasStart = false;  // a "W\s\s" in this run: the first one
-  std::uint64_t start = 0;
-  bool inDigits = false;  // the last unit was a digit
-  std::uint64_t digitsUnit = 0;
-  std::size_t digitsByte = 0;
-  bool markerBefore = false;  // "\sA\s" just before those digits
-};
-
-struct Search {
-  bool matched = false;
-  Coordinates coordinates;
-};
-
-// The first match of the expression in the bytes, and its coordinates.
-Search searchRecord(std::span<const char> bytes) {
-  const void* const firstW = std::memchr(bytes.data(), 'W', bytes.size());
-  if (firstW == nullptr) return {};
-  Units units(bytes, static_cast<std::size_t>(static_cast<const char*>(firstW) - bytes.data()));
-  std::array<std::uint8_t, 3> before = {kEnd, kEnd, kEnd};  // the last three units, latest first
-  RunState run;
-  for (std::uint64_t index = 0; units.unit() != kEnd; ++index) {
-    const std::uint8_t unit = units.unit();
-    if (inNameClass(unit)) {
-      if (!run.hasStart && isJsSpace(unit) && isJsSpace(before[0]) && before[1] == 'W') {
-        run.hasStart = true;
-        run.start = index - 2;
-      }
-      if (!isDigit(unit)) {
-        run.inDigits = false;
-      } else if (!run.inDigits) {
-        run.inDigits = true;
-        run.digitsUnit = index;
-        run.digitsByte = units.byte();
-        run.markerBefore = isJsSpace(before[0]) && before[1] == 'A' && isJsSpace(before[2]);
-      }
-    } else {
-      // A name of at least two units lies between "W\s\s" and "\sA\s".
-      if (unit == '.' && run.inDigits && run.markerBefore && run.hasStart &&
-          run.start + 8 <= run.digitsUnit) {
-        Units rest = units;
-        Search found;
-        found.coordinates.latitudeWhole =
-            bytes.subspan(run.digitsByte, units.byte() - run.digitsByte);
-        rest.advance();
-        if (matchAfterLatitudePoint(rest, found.coordinates) == Part::none) {
-          found.matched = true;
-          return found;
-        }
-      }
-      run = RunState{};
-    }
-    before = {unit, before[0], before[1]};
-    units.advance();
-  }
-  return {};
-}
-
-// Where a match from the line's first unit fails: the part a pilot is told
-// of, for a waypoint record the expression finds nowhere.
-Part failingPart(std::span<const char> bytes) {
-  Units units(bytes, 0);
-  if (!units.take('W') || !units.takeIf(isJsSpace) || !units.takeIf(isJsSpace)) {
-    return Part::nameAndA;
-  }
-  std::array<std::uint8_t, 3> before = {' ', ' ', 'W'};
-  RunState run;
-  std::uint64_t index = 3;
-  for (; inNameClass(units.unit()); ++index) {
-    const std::uint8_t unit = units.unit();
-    if (!isDigit(unit)) {
-      run.inDigits = false;
-    } else if (!run.inDigits) {
-      run.inDigits = true;
-      run.digitsUnit = index;
-      run.markerBefore = isJsSpace(before[0]) && before[1] == 'A' && isJsSpace(before[2]);
-    }
-    before = {unit, before[0], before[1]};
-    units.advance();
-  }
-  if (run.inDigits && run.markerBefore && run.digitsUnit >= 8) {
-    if (!units.take('.')) return Part::latitude;
-    Coordinates ignored;
-    return matchAfterLatitudePoint(units, ignored);
-  }
-  if (isJsSpace(before[0]) && before[1] == 'A' && isJsSpace(before[2]) && index >= 8) {
-    return Part::latitude;
-  }
-  return Part::nameAndA;
-}
-
-// ---------------------------------------------------------------------------
-// Numbers as Logfly compares them with 0.
-
-// parseFloat(digits).toFixed(5) is "0.00000" exactly when the double is
-// below 5e-6, that is when the decimal is at most the midpoint of the two
-// doubles around 5e-6 (at the midpoint itself, the even one is the lower).
-constexpr std::string_view kFiveMillionthsMidpoint =
-    "00000499999999999999998549879594300637819515031878836452960968017578125";
-
-bool roundsToZero(std::span<const char> whole, std::span<const char> fraction) {
-  if (std::any_of(whole.begin(), whole.end(), [](char digit) { return digit != '0'; })) {
-    return false;
-  }
-  for (std::size_t i = 0; i < fraction.size(); ++i) {
-    const char bound = i < kFiveMillionthsMidpoint.size() ? kFiveMillionthsMidpoint[i] : '0';
-    if (fraction[i] != bound) return fraction[i] < bound;
-  }
-  return true;
-}
-
-// 2^-1075, half the least double, in significant digits: a decimal of
-// magnitude 1e-324 rounds to 0 when it is at most this.
-constexpr std::string_view kHalfLeastDouble =
-    "247032822920623272088284396434110686182529901307162382212792841250337753635104375932649918180"
-    "817996189898282347722858865463328355177969898199387398005390939063150356595155702263922908583"
-    "924491051844359318028499365361525003193704576782492193656236698636584807570015857692699037063"
-    "119282795585513329278343384093519780155312465972635795746227664652728272200563740064854999770"
-    "965994704540208281662262378573934507363390079677619305775067401763246736009689513405355374585"
-    "166611342237666786041621596804619144672918403005300575308490487653917113865916462395249126236"
-    "538818796362393732804238910186723484976682350898633885879256283027559956575244555072551893136"
-    "908362547791869486679949683240497058210285131854513962138377228261454376934125320985913276672"
-    "36328125";
-
-bool isAsciiSpaceOrWide(Units& units) { return units.takeIf(isJsSpace); }
-
-// Whether JavaScript's Number(text) is 0 (NaN is not): text trimmed of
-// white space, then empty, a hexadecimal, octal or binary literal of zeros,
-// or a decimal that is 0 or too small for a double.
-bool numberIsZero(std::span<const char> text) {
-  Units units(text, 0);
-  while (isAsciiSpaceOrWide(units)) {
-  }
-  if (units.unit() == kEnd) return true;
-  const auto atEnd = [](Units& rest) {
-    while (isAsciiSpaceOrWide(rest)) {
-    }
-    return rest.unit() == kEnd;
-  };
-  if (units.unit() == '0') {
-    Units radix = units;
-    radix.advance();
-    const std::uint8_t letter = radix.unit() | 0x20U;
-    if (letter == 'x' || letter == 'o' || letter == 'b') {
-      radix.advance();
-      const auto isRadixDigit = [letter](std::uint8_t unit) {
-        if (letter == 'b') return unit == '0' || unit == '1';
-        if (letter == 'o') return unit >= '0' && unit <= '7';
-        return isDigit(unit) || ((unit | 0x20U) >= 'a' && (unit | 0x20U) <= 'f');
-      };
-      bool any = false;
-      bool zero = true;
-      while (isRadixDigit(radix.unit())) {
-        any = true;
-        zero = zero && radix.unit() == '0';
-        radix.advance();
-      }
-      return any && zero && atEnd(radix);
-    }
-  }
-  units.take('+', '-', '-');
-  if (units.unit() == 'I') return false;  // Infinity, or NaN
-  const std::span<const char> whole = units.digits();
-  std::span<const char> fraction;
-  if (units.take('.')) fraction = units.digits();
-  if (whole.empty() && fraction.empty()) return false;
-  std::int64_t exponent = 0;
-  if (units.take('e', 'E', 'E')) {
-    const bool negative = units.unit() == '-';
-    units.take('+', '-', '-');
-    const std::span<const char> digits = units.digits();
-    if (digits.empty()) return false;
-    for (const char digit : digits)
-      exponent = std::min<std::int64_t>(exponent * 10 + (digit - '0'), 1'000'000'000);
-    if (negative) exponent = -exponent;
-  }
-  if (!atEnd(units)) return false;
-  // The significant digits and the power of ten of the first of them.
-  const auto significant = [&](std::size_t i) {
-    return i < whole.size() ? whole[i] : fraction[i - whole.size()];
-  };
-  const std::size_t count = whole.size() + fraction.size();
-  std::size_t first = 0;
-  while (first < count && significant(first) == '0') ++first;
-  if (first == count) return true;
-  const std::int64_t power =
-      static_cast<std::int64_t>(whole.size()) - static_cast<std::int64_t>(first) - 1 + exponent;
-  if (power != -324) return power < -324;
-  for (std::size_t i = first; i < count; ++i) {
-    const std::size_t at = i - first;
-    const char bound = at < kHalfLeastDouble.size() ? kHalfLeastDouble[at] : '0';
-    if (significant(i) != bound) return significant(i) < bound;
-  }
-  return true;
-}
-
-// ---------------------------------------------------------------------------
-// The texts that make Logfly read the file in another format.
-
-enum Format : std::uint8_t { kOzi, kKml, kGpx, kCup, kFormats };
-
-bool holdsAt(std::span<const char> bytes, std::size_t at, std::string_view text) {
-  return at <= bytes.size() && bytes.size() - at >= text.size() &&
-         std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-enum ByteKind : std::uint8_t { kPlain, kComma, kZ, kAngle, kQuote, kSmallW, kK };
-
-constexpr std::array<std::uint8_t, 256> makeByteKinds() {
-  std::array<std::uint8_t, 256> kinds{};
-  kinds[','] = kComma;
-  kinds['z'] = kZ;
-  kinds['<'] = kAngle;
-  kinds['"'] = kQuote;
-  kinds['w'] = kSmallW;
-  kinds['k'] = kK;
-  return kinds;
-}
-constexpr std::array<std::uint8_t, 256> kByteKinds = makeByteKinds();
-
-// What one pass over a line's bytes finds.
-struct LineScan {
-  std::array<bool, kFormats> format{};
-  bool task = false;  // "task" or "Task"
-  std::size_t commas = 0;
-  std::array<std::size_t, 4> comma{};  // where the first four commas stand
-};
-
-LineScan scanLine(std::span<const char> bytes) {
-  LineScan scan;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    switch (kByteKinds[static_cast<unsigned char>(bytes[i])]) {
-      case kPlain:
-        break;
-      case kComma:
-        if (scan.commas < scan.comma.size()) scan.comma[scan.commas] = i;
-        ++scan.commas;
-        break;
-      case kZ:
-        if (i >= 1 && holdsAt(bytes, i - 1, "OziExplorer")) scan.format[kOzi] = true;
-        break;
-      case kAngle:
-        if (holdsAt(bytes, i, "<kml xmlns")) scan.format[kKml] = true;
-        if (holdsAt(bytes, i, "<?xml version=\"1.0\"")) scan.format[kGpx] = true;
-        break;
-      case kQuote:
-        if (i >= 8 && holdsAt(bytes, i - 8, "version=\"1.1\"")) scan.format[kGpx] = true;
-        break;
-      case kSmallW:
-        if (i >= 1 && (bytes[i - 1] == 'r' || bytes[i - 1] == 'R') &&
-            holdsAt(bytes, i + 1, "dir")) {
-          scan.format[kCup] = true;
-        }
-        break;
-      case kK:
-        if (i >= 3 && (bytes[i - 3] == 't' || bytes[i - 3] == 'T') && bytes[i - 2] == 'a' &&
-            bytes[i - 1] == 's') {
-          scan.task = true;
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  return scan;
-}
-
-// Whether the line, white space taken out, holds the text (of at most
-// eight letters): a search that never steps back over the line.
-bool holdsWithoutSpaces(std::span<const char> bytes, std::string_view text) {
-  std::array<std::size_t, 8> fallback{};  // the longest proper border of text[0..i]
-  for (std::size_t i = 1, border = 0; i < text.size(); ++i) {
-    while (border > 0 && text[i] != text[border]) border = fallback[border - 1];
-    if (text[i] == text[border]) ++border;
-    fallback[i] = border;
-  }
-  std::size_t matched = 0;
-  for (Units units(bytes, 0); units.unit() != kEnd; units.advance()) {
-    const std::uint8_t unit = units.unit();
-    if (isJsSpace(unit)) continue;
-    while (matched > 0 && unit != static_cast<std::uint8_t>(text[matched])) {
-      matched = fallback[matched - 1];
-    }
-    if (unit == static_cast<std::uint8_t>(text[matched])) ++matched;
-    if (matched == text.size()) return true;
-  }
-  return false;
-}
-
 bool isWaypointRecord(const Line& line) {
   return line.bytes.size() >= 2 && line.bytes[0] == 'W' && line.bytes[1] == ' ';
-}
-
-// The fields of a SeeYou header that Logfly's readCup looks for.
-struct CupHeader {
-  bool good = false;
-  std::size_t fieldsNeeded = 0;  // a record with fewer ends the reading
-  std::size_t latitude = 0;
-  std::size_t longitude = 0;
-};
-
-CupHeader readCupHeader(std::span<const char> bytes) {
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t name = kNone;
-  std::size_t alt = kNone;
-  std::size_t desc = kNone;
-  std::size_t lat = kNone;
-  std::size_t lon = kNone;
-  std::size_t field = 0;
-  std::size_t from = 0;
-  for (std::size_t i = 0; i <= bytes.size(); ++i) {
-    if (i < bytes.size() && bytes[i] != ',') continue;
-    const std::string_view text(bytes.data() + from, i - from);
-    if (text == "code") name = field;
-    if (text == "elev") alt = field;
-    if (text == "name") desc = field;
-    if (text == "lat") lat = field;  // and, falling through, lon
-    if (text == "lat" || text == "lon") lon = field;
-    ++field;
-    from = i + 1;
-  }
-  CupHeader header;
-  header.good = name != kNone && alt != kNone && desc != kNone && lat != kNone && lon != kNone;
-  if (header.good) {
-    header.fieldsNeeded = std::max({name, alt, desc}) + 1;
-    header.latitude = lat;
-    header.longitude = lon;
-  }
-  return header;
 }
 
 // ---------------------------------------------------------------------------
@@ -614,21 +111,13 @@ constexpr std::uint64_t kLongestString = (std::uint64_t{1} << 29U) - 24;
 class LogflyReading final : public ProgramReading {
  public:
   void line(const Line& line) override {
-    const LineScan scan = scanLine(line.bytes);
     countBytes(line);
-    for (std::size_t format = 0; format < kFormats; ++format) {
-      if (scan.format[format] && !formatSeen_[format]) {
-        formatSeen_[format] = true;
-        noteDrop(formatOutcome_[format], line, kOziText + format);
-      }
+    // Most often the symbol record again: what came of it holds.
+    if (otherLine_.recalls(line.bytes) && line.number > 2 && !cupReading_) {
+      noteQuickLine(line, otherLine_.marks());
+      return;
     }
-    if (line.number <= 2) {
-      readHeaderLine(line);
-    } else {
-      readRecord(line);
-    }
-    readAsOzi(line, scan);
-    readAsCup(line, scan);
+    readLine(line);
   }
 
   void end(std::uint64_t lines, bool endsWithLineFeed) override {
@@ -664,6 +153,78 @@ class LogflyReading final : public ProgramReading {
   const Outcome& outcome() const override { return outcome_; }
 
  private:
+  [[gnu::noinline]] void readLine(const Line& line) {
+    if (!readQuickly(line)) readFully(line);
+  }
+
+  // The usual line of a CompeGPS file (logfly_quick.h); false, with nothing
+  // done, where the general reading must look at it.
+  bool readQuickly(const Line& line) {
+    if (line.number <= 2 || cupReading_ || line.bytes.size() != line.length) return false;
+    const Text text{line.bytes.data(), line.bytes.size()};
+    Marks marks;
+    if (!startsRecord(text)) {
+      if (readOtherLine(text, marks) == Quick::unsure) return false;
+      otherLine_.keep(text, marks);
+      noteQuickLine(line, marks);
+      return true;
+    }
+    QuickCoordinates at;  // written where the record matched
+    const Quick quick = readRecordQuickly(line.bytes, buffer_, lastRecordMatched_, marks, at);
+    lastRecordMatched_ = quick == Quick::matched;
+    if (quick == Quick::unsure) return false;
+    if (quick == Quick::noMatch) {
+      noteQuickLine(line, marks);
+      return true;
+    }
+    if (marks.formats != 0) noteFormats(line, marks);
+    // Degrees that begin with another digit than 0 are not 0.
+    if (line.bytes[at.latitude] != '0' && line.bytes[at.longitude] != '0') {
+      ++compeOutcome_.loaded;
+      return true;
+    }
+    const auto part = [&line](std::size_t from, std::size_t to) {
+      return std::span<const char>(line.bytes.data() + from, to - from);
+    };
+    countWaypoint(
+        line,
+        {part(at.latitude, at.latitudePoint), part(at.latitudePoint + 1, at.latitudeEnd),
+         part(at.longitude, at.longitudePoint), part(at.longitudePoint + 1, at.longitudeEnd)});
+    return true;
+  }
+
+  // A line read quickly that matched nowhere.
+  void noteQuickLine(const Line& line, const Marks& marks) {
+    if (marks.formats != 0) noteFormats(line, marks);
+    if (isWaypointRecord(line) && compeOutcome_.firstDrop.line == 0) noteFailure(line);
+  }
+
+  void noteFormats(const Line& line, const Marks& marks) {
+    noteFormats(line, [&marks](std::size_t format) { return (marks.formats >> format) & 1U; });
+  }
+
+  [[gnu::noinline]] void readFully(const Line& line) {
+    const LineScan scan = scanLine(line.bytes);
+    noteFormats(line, [&scan](std::size_t format) { return scan.format[format]; });
+    if (line.number <= 2) {
+      readHeaderLine(line);
+    } else {
+      readRecord(line);
+    }
+    readAsOzi(line, scan);
+    readAsCup(line, scan);
+  }
+
+  template <typename Found>
+  void noteFormats(const Line& line, Found found) {
+    for (std::size_t format = 0; format < kFormats; ++format) {
+      if (found(format) && !formatSeen_[format]) {
+        formatSeen_[format] = true;
+        noteDrop(formatOutcome_[format], line, kOziText + format);
+      }
+    }
+  }
+
   void countBytes(const Line& line) {
     bytes_ += line.length + (line.lineFeed ? 1 : 0);
     if (bytes_ >= kLongestString) noteDrop(sizeOutcome_, line, kFileSize);
@@ -683,18 +244,26 @@ class LogflyReading final : public ProgramReading {
   void readRecord(const Line& line) {
     const Search search = searchRecord(line.bytes);
     if (search.matched) {
-      const Coordinates& at = search.coordinates;
-      if (!roundsToZero(at.latitudeWhole, at.latitudeFraction) &&
-          !roundsToZero(at.longitudeWhole, at.longitudeFraction)) {
-        ++compeOutcome_.loaded;
-      } else if (isWaypointRecord(line)) {
-        noteDrop(compeOutcome_, line, kNotZero);
-      }
+      countWaypoint(line, search.coordinates);
     } else if (isWaypointRecord(line)) {
-      const Part part = failingPart(line.bytes);
-      noteDrop(compeOutcome_, line,
-               part == Part::none ? kNameAndA : kPartRule[static_cast<std::size_t>(part)]);
+      noteFailure(line);
     }
+  }
+
+  void countWaypoint(const Line& line, const Coordinates& at) {
+    if (!roundsToZero(at.latitudeWhole, at.latitudeFraction) &&
+        !roundsToZero(at.longitudeWhole, at.longitudeFraction)) {
+      ++compeOutcome_.loaded;
+    } else if (isWaypointRecord(line)) {
+      noteDrop(compeOutcome_, line, kNotZero);
+    }
+  }
+
+  // A waypoint record the expression finds nowhere.
+  void noteFailure(const Line& line) {
+    const Part part = failingPart(line.bytes);
+    noteDrop(compeOutcome_, line,
+             part == Part::none ? kNameAndA : kPartRule[static_cast<std::size_t>(part)]);
   }
 
   // readOzi: a line of at least 15 comma-separated fields whose third and
@@ -735,6 +304,9 @@ class LogflyReading final : public ProgramReading {
     if (cupHeader_.latitude < fields && cupHeader_.longitude < fields) ++cupLoaded_;
   }
 
+  TextBuffer buffer_;
+  bool lastRecordMatched_ = true;  // which way readRecord tries first
+  OtherLineMemo otherLine_;
   Outcome outcome_;
   Outcome compeOutcome_;
   Outcome sizeOutcome_;

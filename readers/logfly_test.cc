@@ -192,6 +192,129 @@ TEST(LogflyReading, SearchAnywhereInTheLine) {
   });
 }
 
+// The usual line is read quickly in one pass, and handed to the general
+// reading where it is unusual: these lie on either side of where it is
+// handed over.
+TEST(LogflyReading, NamesReadQuicklyOrNot) {
+  const auto withName = [](std::string_view name) {
+    return kHeader + "W  " + std::string(name) +
+           record(" A 47.5^N 11.5^E 12-JUN-2021 08:15:00 1260 x\r\n");
+  };
+  expectCases({
+      {"capitals and digits", withName("WPT001"), 1, 0, ""},
+      {"an underscore", withName("ST_ART"), 1, 0, ""},
+      {"small letters", withName("Startplatz"), 1, 0, ""},
+      {"a tab", withName("ST\tART"), 1, 0, ""},
+      {"a no-break space",
+       withName("ST\xc2\xa0"
+                "ART"),
+       1, 0, ""},
+      {"a degree byte", withName(record("ST^ART")), 0, 3, "„A“"},
+      {"OziExplorer", withName("OziExplorer"), 0, 3, "„OziExplorer“"},
+      {"rwdir in a word", withName("Xrwdir"), 0, 3, "SeeYou"},
+      // The name's run ends at '=', and the text goes on after it.
+      {"version=\"1.1\"", withName("version=\"1.1\""), 0, 3, "GPX"},
+      {"twelve digits of degrees",
+       kHeader + record("W  AB A 123456789012.5^N 11.5^E 12-JUN-2021 08:15:00 1260 x\r\n"), 1, 0,
+       ""},
+  });
+}
+
+TEST(LogflyReading, DatesAndTimesReadQuicklyOrNot) {
+  const auto withDate = [](std::string_view dateAndTime) {
+    return kHeader + record("W  STARTPL A 47.5^N 11.5^E ") + std::string(dateAndTime) +
+           " 1260 x\r\n";
+  };
+  expectCases({
+      {"27-MAR-62", withDate("27-MAR-62 00:00:00"), 1, 0, ""},
+      {"12-JUN-2021", withDate("12-JUN-2021 08:15:00"), 1, 0, ""},
+      {"month in small letters", withDate("27-mar-62 00:00:00"), 1, 0, ""},
+      {"month in digits", withDate("27-123-62 00:00:00"), 1, 0, ""},
+      {"month with an underscore", withDate("27-M_R-62 00:00:00"), 1, 0, ""},
+      {"month with a point", withDate("27-M.R-62 00:00:00"), 0, 3, "27-MAR-62"},
+      {"three-digit year", withDate("27-MAR-621 00:00:00"), 1, 0, ""},
+      {"tab before the time", withDate("27-MAR-62\t00:00:00"), 1, 0, ""},
+      {"no-break space before the time",
+       withDate("27-MAR-62\xc2\xa0"
+                "00:00:00"),
+       1, 0, ""},
+      {"CR after the time",
+       kHeader + record("W  STARTPL A 47.5^N 11.5^E 12-JUN-2021 08:15:00\r1260 x\r\n"), 1, 0, ""},
+      {"one-digit hour", withDate("27-MAR-62 0:00:00"), 0, 3, "00:00:00"},
+      {"three-digit seconds", withDate("12-JUN-2021 08:15:000"), 0, 3, "00:00:00"},
+      // Each byte that the usual form fixes, in either length.
+      {"a point for the first colon", withDate("27-MAR-62 00.00:00"), 0, 3, "00:00:00"},
+      {"a point for the second colon", withDate("27-MAR-62 00:00.00"), 0, 3, "00:00:00"},
+      {"a point for the first colon, long form", withDate("12-JUN-2021 08.15:00"), 0, 3,
+       "00:00:00"},
+      {"a point for the second colon, long form", withDate("12-JUN-2021 08:15.00"), 0, 3,
+       "00:00:00"},
+      {"a letter after the time", withDate("27-MAR-62 00:00:00x"), 0, 3, "00:00:00"},
+      {"a letter after the time, long form", withDate("12-JUN-2021 08:15:00x"), 0, 3, "00:00:00"},
+      {"a letter and the altitude after the time", withDate("27-MAR-62 00:00:00x1260"), 0, 3,
+       "00:00:00"},
+      {"a letter and the altitude after the time, long form", withDate("12-JUN-2021 08:15:00x1260"),
+       0, 3, "00:00:00"},
+      {"a letter before the time", withDate("27-MAR-62x00:00:00"), 0, 3, "27-MAR-62"},
+      {"a letter before the time, long form", withDate("12-JUN-2021x08:15:00"), 0, 3, "27-MAR-62"},
+  });
+}
+
+TEST(LogflyReading, ColonsAndLaterMatches) {
+  const std::string later = record(" W  AB A 1.5^N 1.5^E 1-JAN-2000 00:00:00 5 \r\n");
+  expectCases({
+      // Without a colon before it nothing matches; a later record may.
+      {"D T, then a record", kHeader + record("W  STARTPL A 47.5^N 11.5^E D T 1260") + later, 1, 0,
+       ""},
+      {"a colon in the description only",
+       kHeader + record("W  STARTPL A 47.5^N 11.5^E D T 1260 12:00\r\n"), 0, 3, "27-MAR-62"},
+      // After a record that failed, the next is scanned from its end first.
+      {"a later match after a record that failed",
+       kHeader + record("W  STARTPL A 47^N 11.5^E 12-JUN-2021 08:15:00 1260\r\n") +
+           record("W  X A 47.5^N 11.5^E 12-JUN-2021 08:15:00 1260") + later + kRecord + " x\r\n",
+       2, 3, "N oder S"},
+  });
+}
+
+TEST(LogflyReading, CommasOfARecordThatMatches) {
+  // readOzi counts a line of 15 fields: the \W's after the numbers are
+  // commas here, the description holds the others.
+  const auto oziFile = [](std::size_t descriptionCommas, std::string_view dateAndTime) {
+    std::string line = "W  STARTPL A 47.5,N 11.5,E " + std::string(dateAndTime) + " 1260 ";
+    for (std::size_t i = 0; i < descriptionCommas; ++i) line += ",1";
+    // After a record that failed, the next is scanned from its end first.
+    return "OziExplorer Waypoint File\r\nx\r\nW  X\r\n" + line + "\r\n";
+  };
+  expectCases({
+      {"14 fields", oziFile(11, "12-JUN-2021 08:15:00"), 0, 1, "„OziExplorer“"},
+      {"15 fields", oziFile(12, "12-JUN-2021 08:15:00"), 1, 1, "„OziExplorer“"},
+      // Without a colon the record matches nowhere; its commas still count.
+      {"14 fields, no colon", oziFile(11, "D T"), 0, 1, "„OziExplorer“"},
+      {"15 fields, no colon", oziFile(12, "D T"), 1, 1, "„OziExplorer“"},
+  });
+  // After a record that matched, the next is followed from its start.
+  const auto afterAMatch = [](std::size_t descriptionCommas) {
+    std::string line = "W  STARTPL A 47.5,N 11.5,E 12-JUN-2021 08:15:00 1260 ";
+    for (std::size_t i = 0; i < descriptionCommas; ++i) line += ",1";
+    return "OziExplorer Waypoint File\r\nx\r\n" + kRecord + " x\r\n" + line + "\r\n";
+  };
+  expectCases({
+      {"14 fields after a match", afterAMatch(11), 0, 1, "„OziExplorer“"},
+      {"15 fields after a match", afterAMatch(12), 1, 1, "„OziExplorer“"},
+  });
+}
+
+TEST(LogflyReading, ALineSeenAgain) {
+  expectCases({
+      {"a symbol record with rwdir, twice",
+       kHeader + kRecord + " x\r\nw rwdir,0\r\n" + kRecord + " y\r\nw rwdir,0\r\n", 0, 4, "SeeYou"},
+      {"a record without its fields, twice", kHeader + "W x\r\n" + kRecord + " x\r\nW x\r\n", 1, 3,
+       "„A“"},
+      {"another symbol record of the same length",
+       kHeader + kRecord + " x\r\nw aaaaa,0\r\n" + kRecord + " y\r\nw rwdir,0\r\n", 0, 6, "SeeYou"},
+  });
+}
+
 TEST(LogflyReading, HeaderLines) {
   expectCases({
       // Line 2 is skipped whatever it holds; "U1" is in it once spaces go.
