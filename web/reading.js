@@ -116,30 +116,38 @@ const FileBlocks = (() => {
     }
   }
 
-  // Whether a slice's bytes come only while the thread that asked for them
-  // is free, as in Chromium, which puts them together there: the core would
-  // then wait for the reading's work, and the reading for the core's. Asked
-  // once, of a file of three blocks at least: the first slice is read as it
-  // comes, the second while this thread is busy for twice as long; where the
-  // second still takes its time after that, it needed the thread.
-  let readingTakesThread = null;
+  // What this browser's reading is like, found once, of a file of four
+  // blocks at least, and kept by the page for pages loaded later
+  // (workers.js): {takesThread}, whether a slice's bytes come only while the
+  // thread that asked for them is free, as in Chromium, which puts them
+  // together there: the core would wait for the reading's work, and the
+  // reading for the core's. The first slice is read as it comes, the second
+  // while this thread is busy for twice as long; where the second still
+  // takes its time after that, it needed the thread.
+  let known = null;
 
-  async function takesThread(file) {
-    if (readingTakesThread === null) {
-      let started = performance.now();
-      await file.slice(0, READ_BYTES).arrayBuffer();
-      const alone = performance.now() - started;
-      const second = file.slice(READ_BYTES, 2 * READ_BYTES).arrayBuffer();
-      const busyUntil = performance.now() + 2 * alone + 2;
-      while (performance.now() < busyUntil) {
-        // busy, as the core would be
-      }
-      started = performance.now();
-      await second;
-      const after = performance.now() - started;
-      readingTakesThread = after >= 5 || after > alone / 2;
+  // What a probe found before, in another page of this browser.
+  function knowReading(found) {
+    known ??= found;
+  }
+
+  async function timed(read) {
+    const started = performance.now();
+    await read();
+    return performance.now() - started;
+  }
+
+  async function probe(file) {
+    if (known !== null) return known;
+    const alone = await timed(() => file.slice(0, READ_BYTES).arrayBuffer());
+    const second = file.slice(READ_BYTES, 2 * READ_BYTES).arrayBuffer();
+    const busyUntil = performance.now() + 2 * alone + 2;
+    while (performance.now() < busyUntil) {
+      // busy, as the core would be
     }
-    return readingTakesThread;
+    const after = await timed(() => second);
+    known ??= {takesThread: after >= 5 || after > alone / 2};
+    return known;
   }
 
   // Files worth a reader of their own where reading takes the thread.
@@ -223,5 +231,8 @@ const FileBlocks = (() => {
     };
   }
 
-  return {own, fetched, withFirst, bytesStillThere, takesThread, handed, handOver, HANDED_MIN_BYTES};
+  return {
+    own, fetched, withFirst, bytesStillThere, probe, knowReading, handed, handOver, HANDED_MIN_BYTES,
+    readingKnown: () => known,
+  };
 })();

@@ -4,6 +4,9 @@
 // cancelled or has grown its memory. The page's own messages for a failure
 // of this machinery are here; the program's messages come from the results.
 const Run = (() => {
+  // While it shortens, the worker reports at least every few hundred
+  // milliseconds; only waiting for one read of a file or growing the memory
+  // for a long line keeps it quiet longer, and not for this long.
   const WORKER_SILENCE_MS = 60_000;
   const INTERNAL_ERROR = 'Interner Fehler: die Datei wurde nicht gekürzt.';
   const CORE_UNAVAILABLE = 'Interner Fehler: das Programm konnte nicht geladen werden.';
@@ -87,6 +90,7 @@ const Run = (() => {
     } else if (message.type === 'done') {
       const job = run.sent[message.index];
       job.finished = true;
+      if (message.readingFound !== null) Workers.rememberReading(message.readingFound);
       run.listener.result(job, message);
     } else if (message.type === 'failed') {
       fail(run.sent[message.index], INTERNAL_ERROR);

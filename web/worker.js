@@ -74,15 +74,25 @@ let reader = null;
 // The blocks the reader hands over now, to be failed if the reader dies.
 let handing = null;
 
+function startReader() {
+  if (reader !== null) return;
+  reader = new Worker(self.location.href, {name: READER_NAME});
+  reader.onerror = (event) => {
+    event.preventDefault();
+    handing?.fail('the reader failed');
+    reader = null;
+  };
+}
+
+// The page tells what a probe of an earlier page found: a reader needed
+// then starts at once, ready when the first large file comes.
+function onReadingKnown({found}) {
+  FileBlocks.knowReading(found);
+  if (FileBlocks.readingKnown().takesThread) startReader();
+}
+
 function handedBlocks(file) {
-  if (reader === null) {
-    reader = new Worker(self.location.href, {name: READER_NAME});
-    reader.onerror = (event) => {
-      event.preventDefault();
-      handing?.fail('the reader failed');
-      reader = null;
-    };
-  }
+  startReader();
   const channel = new MessageChannel();
   reader.postMessage({type: 'hand-over', file, port: channel.port1}, [channel.port1]);
   handing = FileBlocks.handed(channel.port2);
@@ -113,7 +123,7 @@ async function openBlocks(file, index, what = 'file') {
     let own = null;
     try {
       const handed = what === 'file' && file.size >= FileBlocks.HANDED_MIN_BYTES &&
-          typeof file.arrayBuffer === 'function' && await FileBlocks.takesThread(file);
+          typeof file.arrayBuffer === 'function' && (await FileBlocks.probe(file)).takesThread;
       own = handed ? handedBlocks(file) : FileBlocks.own(file);
       return FileBlocks.withFirst(own, await own.next());
     } catch (error) {
@@ -260,6 +270,7 @@ async function shorten(file, index, options) {
     status,
     core: CORE,
     reading: job.reading,
+    readingFound: FileBlocks.readingKnown(),
     build: BUILD,
     wasmMemoryBytes: module.HEAPU8.buffer.byteLength,
   };
@@ -316,6 +327,8 @@ onmessage = (event) => {
   const message = event.data;
   if (message.type === 'hand-over') {
     FileBlocks.handOver(message.file, message.port);
+  } else if (message.type === 'reading') {
+    onReadingKnown(message);
   } else if (message.type === 'block') {
     onPageBlock(message);
   } else if (message.type === 'run') {

@@ -15,9 +15,35 @@ const Workers = (() => {
     const options = {name: new URLSearchParams(location.search).has('ohne-simd') ? 'ohne-simd' : ''};
     // The single-file page carries the worker's script in itself.
     const embedded = document.getElementById('worker-source');
-    if (!embedded) return new Worker(`worker.js?build=${BUILD}`, options);
-    const source = new Blob([embedded.textContent], {type: 'text/javascript'});
-    return new Worker(URL.createObjectURL(source), options);
+    const created = embedded ?
+      new Worker(URL.createObjectURL(new Blob([embedded.textContent], {type: 'text/javascript'})), options) :
+      new Worker(`worker.js?build=${BUILD}`, options);
+    const found = knownReading();
+    if (found !== null) created.postMessage({type: 'reading', found});
+    return created;
+  }
+
+  // What the worker found once of this browser's reading (reading.js: whether
+  // it takes the worker's thread), kept on the device so that a page loaded
+  // later need not probe again; null where not known. Kept with the browser's
+  // own name, so that another browser, or this one updated, probes anew.
+  const READING = 'dravnik-lesen';
+
+  function knownReading() {
+    try {
+      const known = JSON.parse(localStorage.getItem(READING));
+      return known?.agent === navigator.userAgent ? known.found : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function rememberReading(found) {
+    try {
+      localStorage.setItem(READING, JSON.stringify({agent: navigator.userAgent, found}));
+    } catch (error) {
+      // nothing kept
+    }
   }
 
   // A worker asks for a block of a file it cannot read itself, or for bytes
@@ -35,5 +61,5 @@ const Workers = (() => {
     if (current()) worker.postMessage({type: 'block', id, bytes}, bytes ? [bytes] : []);
   }
 
-  return {create, answerRead};
+  return {create, answerRead, rememberReading};
 })();

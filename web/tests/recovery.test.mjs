@@ -64,8 +64,11 @@ const LACKS = [
     reading: 'reader',
     // A file of fewer than four blocks is not worth a reader.
     readingOfSmall: 'slices',
-    plant: (bytes) => ({body: Buffer.from(bytes.toString('utf8').replace('let readingTakesThread = null;',
-        'let readingTakesThread = true;'))}),
+    plant: (bytes) => {
+      const script = bytes.toString('utf8');
+      assert.ok(script.includes('let known = null;'), 'no probe in the reading');
+      return {body: Buffer.from(script.replace('let known = null;', 'let known = {takesThread: true};'))};
+    },
   },
   {
     name: 'Blobs that cannot be read whole (browsers before 2020)',
