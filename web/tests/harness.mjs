@@ -470,9 +470,23 @@ export class Page {
     })));
   }
 
-  // Clicks what offers a download, and resolves to what the page gave:
-  // {name, bytes}.
+  // Waits until no result's lines of the programs are still to come, nor,
+  // with a program chosen, its suggestion. They are placed above the links
+  // and the ZIP button: a click at where a link was before they came would
+  // miss it.
+  settled() {
+    return this.waitFor(() => {
+      const programChosen = document.getElementById('reader').value !== '';
+      return [...document.querySelectorAll('#results li')].every((item) =>
+        item.dataset.counting !== 'pending' &&
+        (!programChosen || item.dataset.counting !== 'done' || item.querySelector('.suggestion') !== null));
+    }, [], {message: 'the results still change'});
+  }
+
+  // Clicks what offers a download, once the results are settled, and
+  // resolves to what the page gave: {name, bytes}.
   async saveBy(click) {
+    await this.settled();
     const before = await this.run(() => window.dravnikTest.saved.length);
     await click();
     const {name, url} = await this.waitFor((count) => window.dravnikTest.saved[count], [before],
