@@ -28,6 +28,8 @@
 #include <span>
 #include <string_view>
 
+#include "readers/byte_words.h"
+#include "readers/padded_text.h"
 #include "readers/program_reading.h"
 #include "readers/programs.h"
 
@@ -67,39 +69,18 @@ constexpr std::array<Rule, kRuleCount> kRules = {{
 // bufio.MaxScanTokenSize: the scanner's buffer must hold a line and its LF.
 constexpr std::uint64_t kLongestLine = 64 * 1024 - 1;
 
-// A line's bytes followed by kPadding zero bytes: two words can be read at
-// once from any position up to the end, and the zeros end every run of
-// digits or spaces and match no letter. A zero within the line is told from
-// the end by its position. (The scanner's CR before the LF is left out for
-// the general reading; the usual record matches before it.)
-struct Text {
-  static constexpr std::size_t kPadding = 16;
-  const char* bytes;
-  std::size_t size;
-
-  unsigned char at(std::size_t i) const { return static_cast<unsigned char>(bytes[i]); }
-  std::uint64_t wordAt(std::size_t i) const {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes + i, sizeof word);
-    return word;
-  }
-};
-
-// Where the line is copied with its padding: room for the longest line held.
-using TextBuffer = std::array<char, Line::kHeldBytes + Text::kPadding>;
-
-Text padded(TextBuffer& buffer, std::span<const char> bytes) {
-  std::memcpy(buffer.data(), bytes.data(), bytes.size());
-  std::memset(buffer.data() + bytes.size(), 0, Text::kPadding);
-  return {buffer.data(), bytes.size()};
-}
+// A line is read from its padded copy (padded_text.h), a word at a time
+// (byte_words.h): two words can be read at once from any position up to the
+// end, and the zeros end every run of digits or spaces and match no letter.
+// (The scanner's CR before the LF is left out for the general reading; the
+// usual record matches before it.)
+using TextBuffer = PaddedBuffer<Line::kHeldBytes>;
 
 // Go's \s: tab, line feed, form feed, carriage return and space.
 constexpr std::uint64_t kGoSpaces = (std::uint64_t{1} << 9U) | (std::uint64_t{1} << 10U) |
                                     (std::uint64_t{1} << 12U) | (std::uint64_t{1} << 13U) |
                                     (std::uint64_t{1} << 32U);
 bool isGoSpace(unsigned char byte) { return byte <= 32 && ((kGoSpaces >> byte) & 1U) != 0; }
-bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 bool isContinuation(unsigned char byte, unsigned char lowest, unsigned char highest) {
   return byte >= lowest && byte <= highest;
@@ -125,26 +106,10 @@ std::size_t characterWidth(Text text, std::size_t at) {
   return text.at(at) < 0xC2 ? 1 : sequenceWidth(text, at);
 }
 
-// Runs of digits and of other bytes than spaces are read eight bytes at a
-// time, as one little-endian word: a flag in a byte's high bit marks where
-// a run may end, and the lowest flag is always exact.
-static_assert(std::endian::native == std::endian::little);
-constexpr std::uint64_t kOnes = 0x0101010101010101U;
-constexpr std::uint64_t kHighBits = kOnes * 0x80U;
-constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+// Runs of digits and of other bytes than spaces end at their lowest flag.
 
-std::size_t firstFlagged(std::uint64_t flags) {
-  return static_cast<unsigned>(std::countr_zero(flags)) / 8U;
-}
-// Flags the bytes that are not digits: below '0' (the subtraction borrows
-// only from the bytes above), above '9', or not ASCII.
-std::uint64_t notDigits(std::uint64_t word) {
-  return ((word - kOnes * '0') | (word + kOnes * (0x7F - '9')) | word) & kHighBits;
-}
 // Flags the ASCII bytes up to the space, where any space lies.
-std::uint64_t spaceOrControl(std::uint64_t word) {
-  return ~(((word & ~kHighBits) + kOnes * (0x80 - 0x21)) | word) & kHighBits;
-}
+std::uint64_t spaceOrControl(std::uint64_t word) { return asciiBytesBelow(word, 0x21); }
 
 std::size_t skipSpaces(Text text, std::size_t at) {
   while (isGoSpace(text.at(at))) ++at;
@@ -162,12 +127,7 @@ std::size_t skipNonSpaces(Text text, std::size_t at) {
     ++at;  // a control byte that is no space, or a zero
   }
 }
-std::size_t skipDigits(Text text, std::size_t at) {
-  for (;; at += kWordBytes) {
-    const std::uint64_t flags = notDigits(text.wordAt(at));
-    if (flags != 0) return at + firstFlagged(flags);
-  }
-}
+std::size_t skipDigits(Text text, std::size_t at) { return runEnd<nonDigitBytes>(text.bytes, at); }
 
 // The first line: \AG\s+WGS\s+84\s*\z.
 bool isDatumLine(Text text) {
@@ -276,10 +236,7 @@ Part matchWaypoint(Text text) {
 
 // Flags the bytes that are not ASCII digits, each exactly.
 std::uint64_t otherThanDigits(std::uint64_t word) {
-  const std::uint64_t ascii = word & ~kHighBits;
-  const std::uint64_t digits =
-      ((ascii + kOnes * (0x80 - '0')) ^ (ascii + kOnes * (0x7F - '9'))) & ~word & kHighBits;
-  return digits ^ kHighBits;
+  return (asciiInRange(word & kLowBits, '0', '9') & ~word) ^ kHighBits;
 }
 // \d+(?:\.\d*)? from text[at]: where it ends, at itself where no digit
 // stands there. Both runs come from one word where they fit in it.

@@ -10,65 +10,18 @@
 #include <string_view>
 
 #include "readers/program_reading.h"
+#include "readers/reader_test_support.h"
 #include "readers/readers.h"
 
 namespace dravnik::readers {
 namespace {
 
-// '^' in a case stands for the degree byte 0xBA of Windows-1252.
-std::string withDegrees(std::string_view text) {
-  std::string bytes(text);
-  for (char& byte : bytes) {
-    if (byte == '^') byte = '\xba';
-  }
-  return bytes;
-}
+using namespace test_support;  // NOLINT(google-build-using-namespace): the shared cases
 
-Outcome goWaypointOutcome(const std::string& file) {
-  const auto reading = makeFileReading();
-  reading->push({file.data(), file.size()});
-  reading->finish();
-  return reading->outcome(Program::goWaypoint);
-}
-
-// The index of the one rule whose requirement holds the words.
-std::size_t ruleWith(std::string_view words) {
-  const ProgramRules& rules = rulesOf(Program::goWaypoint);
-  std::size_t found = Drop::kNone;
-  for (std::size_t i = 0; i < rules.rules.size(); ++i) {
-    if (rules.rules[i].requirement.find(words) == std::string_view::npos) continue;
-    EXPECT_EQ(found, Drop::kNone) << "more than one rule with " << words;
-    found = i;
-  }
-  EXPECT_NE(found, Drop::kNone) << "no rule with " << words;
-  return found;
-}
-
-struct Case {
-  const char* name;
-  std::string file;
-  std::uint64_t loaded;
-  std::uint64_t dropLine;      // 0: nothing dropped
-  std::string_view ruleWords;  // words of the broken rule's requirement
-};
-
-const std::string kHeader = "G  WGS 84\r\nU  1\r\n";
-const std::string kRecord =
-    withDegrees("W  STARTPL A 47.2614500000^N 11.3949170000^E 12-JUN-2021 08:15:00 1260.000000");
 const std::string kSymbol = "w  box,0,0.0,16777215,255,1,7,,0.0\r\n";
 
-std::string record(std::string_view text) { return withDegrees(text); }
-
 void expectCases(const std::initializer_list<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Outcome outcome = goWaypointOutcome(c.file);
-    EXPECT_EQ(outcome.loaded, c.loaded);
-    EXPECT_EQ(outcome.firstDrop.line, c.dropLine);
-    if (c.dropLine != 0) {
-      EXPECT_EQ(outcome.firstDrop.rule, ruleWith(c.ruleWords));
-    }
-  }
+  test_support::expectCases(Program::goWaypoint, cases);
 }
 
 TEST(GoWaypointReading, SymbolLines) {

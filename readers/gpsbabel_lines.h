@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
+#include "readers/byte_words.h"
 #include "readers/program_reading.h"
 #include "readers/readers.h"
 
@@ -31,26 +30,17 @@ inline std::string_view trimBack(std::string_view text) {
 }
 
 // The first byte from at on that is 0x1A or below (where a line or its text
-// may end), or bytes.size(): eight bytes at a step where the machine is
-// little-endian.
+// may end), or bytes.size(): eight bytes at a step.
 inline std::size_t findControl(std::span<const char> bytes, std::size_t at) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    // The lowest flag marks the first byte below 0x1B; flags above it may be
-    // false.
-    const auto below = [&](std::size_t from) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes.data() + from, sizeof word);
-      return (word - kOnes * 0x1B) & ~word & kHighs;
-    };
-    for (; at + 16 <= bytes.size(); at += 16) {
-      if ((below(at) | below(at + 8)) != 0) break;
-    }
-    for (; at + 8 <= bytes.size(); at += 8) {
-      const std::uint64_t flags = below(at);
-      if (flags != 0) return at + static_cast<std::size_t>(std::countr_zero(flags) / 8);
-    }
+  const auto below = [&](std::size_t from) {
+    return bytesBelow(wordAt(bytes.data() + from), 0x1B);
+  };
+  for (; at + 2 * kWordBytes <= bytes.size(); at += 2 * kWordBytes) {
+    if ((below(at) | below(at + kWordBytes)) != 0) break;
+  }
+  for (; at + kWordBytes <= bytes.size(); at += kWordBytes) {
+    const std::uint64_t flags = below(at);
+    if (flags != 0) return at + firstFlagged(flags);
   }
   for (; at < bytes.size(); ++at) {
     if (static_cast<unsigned char>(bytes[at]) <= 0x1A) return at;

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace dravnik::readers::gpsbabel {
+#include "readers/byte_words.h"
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+namespace dravnik::readers::gpsbabel {
 
 constexpr bool isPoint(char c, bool commaIsPoint) { return c == '.' || (commaIsPoint && c == ','); }
 

@@ -11,22 +11,18 @@
 #include "readers/gpsbabel_usual.h"
 #include "readers/gpsbabel_values.h"
 #include "readers/program_reading.h"
+#include "readers/reader_test_support.h"
 #include "readers/readers.h"
 
 namespace dravnik::readers {
 namespace {
 
+using test_support::outcomeOf;
+
 using namespace gpsbabel;  // NOLINT(google-build-using-namespace): the rules' names
 using std::string_view_literals::operator""sv;
 
 constexpr std::size_t kNoRule = Drop::kNone;
-
-Outcome readByGpsbabel(const std::string& bytes) {
-  const std::unique_ptr<FileReading> reading = makeFileReading();
-  reading->push(bytes);
-  reading->finish();
-  return reading->outcome(Program::gpsbabel);
-}
 
 // The text as UTF-16BE after its byte order mark.
 std::string utf16BigEndian(std::u16string_view text) {
@@ -852,7 +848,7 @@ const Case kShortcutCases[] = {
 };
 
 void expectAsGpsbabel(const Case& c) {
-  const Outcome outcome = readByGpsbabel(c.bytes);
+  const Outcome outcome = outcomeOf(Program::gpsbabel, c.bytes);
   EXPECT_EQ(outcome.loaded, c.loaded) << c.name;
   EXPECT_EQ(outcome.firstDrop.line, c.dropLine) << c.name;
   EXPECT_EQ(outcome.firstDrop.rule, c.rule) << c.name;
@@ -909,7 +905,7 @@ TEST(GpsbabelReading, ShortcutsHoldOnlyWhereTheFullReadingAgrees) {
       continue;
     }
     ++plain;
-    const Outcome outcome = readByGpsbabel(line + "\n");
+    const Outcome outcome = outcomeOf(Program::gpsbabel, line + "\n");
     EXPECT_EQ(outcome.loaded, 1U) << line;
     EXPECT_EQ(outcome.firstDrop.line, 0U) << line;
   }
@@ -923,7 +919,7 @@ TEST(GpsbabelReading, ShortcutsHoldOnlyWhereTheFullReadingAgrees) {
     }
     if (!usual::changesNothing(line.data(), line.size(), false)) continue;
     ++quiet;
-    const Outcome outcome = readByGpsbabel(line + "\nW  X A 1N 2E\n");
+    const Outcome outcome = outcomeOf(Program::gpsbabel, line + "\nW  X A 1N 2E\n");
     EXPECT_EQ(outcome.loaded, 1U) << line;
     EXPECT_EQ(outcome.firstDrop.line, 0U) << line;
   }
@@ -937,15 +933,15 @@ TEST(GpsbabelReading, ALineLongerThanTheHeldBytesIsReadByItsStart) {
       "N 2\xba"
       "E 27-MAR-62 00:00:00 0.0 " +
       std::string(Line::kHeldBytes + 100, 'y');
-  EXPECT_EQ(readByGpsbabel(longLine + "\r\nW  AFTER A 3\xba"
-                                      "N 4\xba"
-                                      "E\r\n")
+  EXPECT_EQ(outcomeOf(Program::gpsbabel, longLine + "\r\nW  AFTER A 3\xba"
+                                                    "N 4\xba"
+                                                    "E\r\n")
                 .loaded,
             2U);
-  const Outcome outcome = readByGpsbabel(longLine +
-                                         "\r\nW  AFTER A 300\xba"
-                                         "N 4\xba"
-                                         "E\r\n");
+  const Outcome outcome = outcomeOf(Program::gpsbabel, longLine +
+                                                           "\r\nW  AFTER A 300\xba"
+                                                           "N 4\xba"
+                                                           "E\r\n");
   EXPECT_EQ(outcome.loaded, 0U);
   EXPECT_EQ(outcome.firstDrop.line, 3U);
   EXPECT_EQ(outcome.firstDrop.rule, kLatitude);
@@ -953,12 +949,14 @@ TEST(GpsbabelReading, ALineLongerThanTheHeldBytesIsReadByItsStart) {
 
 TEST(GpsbabelReading, AGzipFileLoadsNothing) {
   // GPSBabel reads a file that starts with 1F 8B through zlib; these fail.
-  EXPECT_EQ(readByGpsbabel(std::string("\x1f\x8b\x08\x00\r\nW  X A 1N 2E\r\n", 20)).loaded, 0U);
-  const Outcome outcome = readByGpsbabel("\x1f\x8bG  WGS 84\nW  X A 1N 2E\n");
+  EXPECT_EQ(
+      outcomeOf(Program::gpsbabel, std::string("\x1f\x8b\x08\x00\r\nW  X A 1N 2E\r\n", 20)).loaded,
+      0U);
+  const Outcome outcome = outcomeOf(Program::gpsbabel, "\x1f\x8bG  WGS 84\nW  X A 1N 2E\n");
   EXPECT_EQ(outcome.loaded, 0U);
   EXPECT_EQ(outcome.firstDrop.line, 1U);
   EXPECT_EQ(outcome.firstDrop.rule, kCompressed);
-  EXPECT_EQ(readByGpsbabel("\x1f\x8b").firstDrop.line, 0U);  // read as empty
+  EXPECT_EQ(outcomeOf(Program::gpsbabel, "\x1f\x8b").firstDrop.line, 0U);  // read as empty
 }
 
 TEST(GpsbabelReading, EveryRuleSaysWhatItNeedsAndWhereItStands) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "readers/byte_words.h"
 #include "readers/gpsbabel_reading.h"
 #include "readers/program_reading.h"
 
@@ -23,42 +24,6 @@ namespace {
 
 // The functions below are inline on purpose, though local: GCC weighs the
 // word, and without it leaves some of them calls on the usual line.
-
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighs = kOnes * 0x80;
-
-// The eight bytes from at on, the first one lowest.
-inline std::uint64_t wordAt(const char* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t reversed = 0;
-    for (int i = 0; i < 8; ++i) reversed = (reversed << 8) | ((word >> (8 * i)) & 0xFF);
-    word = reversed;
-  }
-  return word;
-}
-
-// A flag (the high bit) in the lowest byte below the value given, where the
-// word has one; none where it has none. Flags above the lowest may be false.
-constexpr std::uint64_t flagsBelow(std::uint64_t word, unsigned char value) {
-  return (word - kOnes * value) & ~word & kHighs;
-}
-
-// A flag in the lowest byte that is no digit, where the word has one; flags
-// above it may be false.
-constexpr std::uint64_t nonDigitFlags(std::uint64_t word) {
-  // A digit less '0' is 0 to 9, and stays below 0x80 with 0x76 added.
-  const std::uint64_t values = word ^ (kOnes * '0');
-  return ((values + kOnes * 0x76) | values) & kHighs;
-}
-
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The index of the lowest flagged byte; 8 where none is.
-constexpr std::size_t firstFlagged(std::uint64_t flags) {
-  return static_cast<unsigned>(std::countr_zero(flags)) / 8U;
-}
 
 // The high bit set in the lowest byte of the word below the space, perhaps
 // in bytes above it too, and in none where no byte is below the space; the
@@ -70,15 +35,7 @@ constexpr std::uint64_t belowSpace(std::uint64_t word) { return (word - kOnes * 
 inline bool printable(const char* p, std::size_t from, std::size_t to) {
   std::uint64_t below = belowSpace(wordAt(p + to - 8));
   for (; from + 8 < to; from += 8) below |= belowSpace(wordAt(p + from));
-  return (below & kHighs) == 0;
-}
-
-// Whether p[0, size) and q[0, size) hold the same bytes; size is at least 8.
-inline bool sameBytes(const char* p, const char* q, std::size_t size) {
-  for (std::size_t at = 0; at + 8 < size; at += 8) {
-    if (wordAt(p + at) != wordAt(q + at)) return false;
-  }
-  return wordAt(p + size - 8) == wordAt(q + size - 8);
+  return (below & kHighBits) == 0;
 }
 
 // What a byte after a coordinate's number is to the shortcut.
@@ -106,7 +63,7 @@ constexpr Tail tailOf(char c) { return kTails[static_cast<unsigned char>(c)]; }
 // of the line.
 inline std::size_t numberEnd(const char* p, std::size_t at, std::size_t size,
                              std::size_t integerDigits) {
-  std::uint64_t flags = nonDigitFlags(wordAt(p + at));
+  std::uint64_t flags = nonDigitBytes(wordAt(p + at));
   const std::size_t digits = firstFlagged(flags);  // 8 where all are
   if (digits - 1 >= integerDigits) return 0;       // none, or too many
   const std::size_t next = at + digits;
@@ -119,12 +76,12 @@ inline std::size_t numberEnd(const char* p, std::size_t at, std::size_t size,
   // first two stand in the word, the next eight in the one before the byte
   // after them.
   const std::size_t tenDecimals = next + 11;
-  if (tenDecimals < size && nonDigitFlags(wordAt(p + tenDecimals - 8)) == 0 &&
+  if (tenDecimals < size && nonDigitBytes(wordAt(p + tenDecimals - 8)) == 0 &&
       !isDigit(p[tenDecimals])) {
     return tenDecimals;
   }
   for (std::size_t word = at + 8; word + 8 <= size; word += 8) {
-    flags = nonDigitFlags(wordAt(p + word));
+    flags = nonDigitBytes(wordAt(p + word));
     if (flags != 0) return word + firstFlagged(flags);
   }
   return 0;
@@ -169,10 +126,10 @@ inline bool isPlainWaypoint(const char* p, std::size_t size) {
   // name's search shows that no byte of it is below the space.
   std::size_t at = 5;
   if (p[3] != 'A' || p[4] != ' ') {
-    std::uint64_t flags = flagsBelow(wordAt(p + 3), ' ' + 1);
+    std::uint64_t flags = bytesBelow(wordAt(p + 3), ' ' + 1);
     at = 3;
     if (flags == 0) {
-      flags = flagsBelow(wordAt(p + 11), ' ' + 1);
+      flags = bytesBelow(wordAt(p + 11), ' ' + 1);
       if (flags == 0) return false;
       at = 11;
     }
@@ -230,7 +187,7 @@ void Reading::readWaypointLine(const Line& line) {
 void Reading::readOtherLine(const Line& line) {
   const char* const bytes = line.bytes.data();
   const std::size_t size = line.bytes.size();
-  if (size == quietSize_ && usual::sameBytes(bytes, quietLine_.data(), size)) return;
+  if (size == quietSize_ && sameBytes(bytes, quietLine_.data(), size)) return;
   if (!usual::changesNothing(bytes, size, haveWaypoint_)) {
     readLine(line);
   } else if (size <= quietLine_.size()) {

@@ -2,11 +2,13 @@
 // (readers/lk8000.cc), on the line's own bytes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
 
+#include "readers/byte_words.h"
 #include "readers/lk8000_numbers.h"
 #include "readers/lk8000_rules.h"
 #include "readers/lk8000_text.h"
@@ -98,18 +100,16 @@ class RecordCheck {
   // The first space from k, or the end; counts the bytes the conversion adds
   // on the way.
   std::size_t spaceFrom(std::size_t k) {
-    if constexpr (kLittleEndian) {
-      for (; k + 8 <= text_.size(); k += 8) {
-        const std::uint64_t word = wordAt(text_, k);
-        const std::uint64_t spaces = bytesEqual(word, ' ');
-        if (spaces == 0) {
-          addWidened(word, word & kHighBits);
-          continue;
-        }
-        const auto bit = static_cast<unsigned>(std::countr_zero(spaces));
-        addWidened(word, word & kHighBits & ((std::uint64_t{1} << bit) - 1));
-        return k + bit / 8;
+    for (; k + kWordBytes <= text_.size(); k += kWordBytes) {
+      const std::uint64_t word = wordAt(text_.data() + k);
+      const std::uint64_t spaces = bytesEqual(word, ' ');
+      if (spaces == 0) {
+        addWidened(word, word & kHighBits);
+        continue;
       }
+      const auto bit = static_cast<unsigned>(std::countr_zero(spaces));
+      addWidened(word, word & kHighBits & ((std::uint64_t{1} << bit) - 1));
+      return k + bit / 8;
     }
     for (; k < text_.size() && text_[k] != ' '; ++k) {
       added_ += Encoding::extra(static_cast<unsigned char>(text_[k]));

@@ -8,10 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/reader_test_support.h"
 #include "readers/readers.h"
 
 namespace dravnik::readers {
 namespace {
+
+using test_support::outcomeOf;
 
 constexpr std::string_view kDegree = "\xC2\xBA";  // º in UTF-8
 
@@ -76,13 +79,6 @@ struct Case {
   Expected expected;
 };
 
-Outcome lk8000Reads(std::string_view file) {
-  const auto reading = makeFileReading();
-  reading->push(file);
-  reading->finish();
-  return reading->outcome(Program::lk8000);
-}
-
 std::string_view ruleSource(const Outcome& outcome) {
   if (outcome.firstDrop.rule == Drop::kNone) return "";
   const std::string_view source = rulesOf(Program::lk8000).rules[outcome.firstDrop.rule].source;
@@ -91,7 +87,7 @@ std::string_view ruleSource(const Outcome& outcome) {
 
 void expectReads(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    const Outcome outcome = lk8000Reads(c.file);
+    const Outcome outcome = outcomeOf(Program::lk8000, c.file);
     EXPECT_EQ(outcome.loaded, c.expected.loaded) << c.label;
     EXPECT_EQ(outcome.firstDrop.line, c.expected.dropLine) << c.label;
     EXPECT_EQ(ruleSource(outcome), c.expected.rule) << c.label;
@@ -267,15 +263,15 @@ TEST(Lk8000, PutsTheTakeoffInPlaceOfTheVirtualOne) {
   const std::string takeoff = record({.name = "TAKEOFF"});
   std::vector<std::string> lines(9978, filler);
   lines.insert(lines.end(), {takeoff, takeoff, filler});
-  const Outcome outcome = lk8000Reads(compe(lines));
+  const Outcome outcome = outcomeOf(Program::lk8000, compe(lines));
   EXPECT_EQ(outcome.loaded, 9980U);
   EXPECT_EQ(outcome.firstDrop.line, 9982U);
   EXPECT_EQ(ruleSource(outcome), "ReadFile.cpp:213");
 }
 
 TEST(Lk8000, JudgesALineLongerThanItSeesByWhatItSees) {
-  const Outcome outcome =
-      lk8000Reads(compe({record({.description = std::string(70000, 'z')}), record()}));
+  const Outcome outcome = outcomeOf(
+      Program::lk8000, compe({record({.description = std::string(70000, 'z')}), record()}));
   EXPECT_EQ(outcome.loaded, 1U);
   EXPECT_EQ(outcome.firstDrop.line, 3U);
   EXPECT_EQ(ruleSource(outcome), "ParseCOMPE.cpp:310");

@@ -3,17 +3,13 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
-namespace dravnik::readers::lk8000 {
+#include "readers/byte_words.h"
 
-inline bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+namespace dravnik::readers::lk8000 {
 
 // tstring.cpp trim_inplace(): " \r\t\n\v\f" off both ends.
 inline std::string_view trimmed(std::string_view text, bool keepEnd) {
@@ -28,50 +24,23 @@ inline std::string_view trimmed(std::string_view text, bool keepEnd) {
 
 inline bool isContinuation(unsigned char c) { return (c & 0xC0U) == 0x80U; }
 
-inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-
-inline std::uint64_t wordAt(std::string_view text, std::size_t at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, text.data() + at, sizeof word);
-  return word;
-}
-
-// The high bit of each byte of word that equals byte, exact from the lowest
-// one up to the first match (the lowest set bit is always a match).
-inline std::uint64_t bytesEqual(std::uint64_t word, unsigned char byte) {
-  const std::uint64_t difference = word ^ (kOnes * byte);
-  return (difference - kOnes) & ~difference & kHighBits;
-}
-
 // The first byte at or after from that is not ASCII, or text.size().
 inline std::size_t nextNonAscii(std::string_view text, std::size_t from) {
   std::size_t at = from;
-  if constexpr (kLittleEndian) {
-    for (; at + 8 <= text.size(); at += 8) {
-      const std::uint64_t high = wordAt(text, at) & kHighBits;
-      if (high != 0) return at + static_cast<std::size_t>(std::countr_zero(high)) / 8;
-    }
+  for (; at + kWordBytes <= text.size(); at += kWordBytes) {
+    const std::uint64_t high = wordAt(text.data() + at) & kHighBits;
+    if (high != 0) return at + firstFlagged(high);
   }
   while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0x80U) == 0) ++at;
   return at;
 }
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The end of the run of decimal digits from at. Inlined: it runs six times
 // a record, mostly over a few bytes.
 [[gnu::always_inline]] inline std::size_t digitsEnd(std::string_view text, std::size_t at) {
-  if constexpr (kLittleEndian) {
-    for (; at + 8 <= text.size(); at += 8) {
-      const std::uint64_t word = wordAt(text, at);
-      // The lowest byte below '0' (it borrows), above '9' (it reaches the
-      // high bit) or above 0x7F: the first that is no digit.
-      const std::uint64_t other =
-          ((word - kOnes * '0') | (word + kOnes * (0x7F - '9')) | word) & kHighBits;
-      if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other)) / 8;
-    }
+  for (; at + kWordBytes <= text.size(); at += kWordBytes) {
+    const std::uint64_t others = nonDigitBytes(wordAt(text.data() + at));
+    if (others != 0) return at + firstFlagged(others);
   }
   while (at < text.size() && isDigit(text[at])) ++at;
   return at;

@@ -7,13 +7,13 @@
 // knows every other form.
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
+
+#include "readers/byte_words.h"
+#include "readers/padded_text.h"
 
 namespace dravnik::readers::lk8000 {
 
@@ -22,17 +22,16 @@ struct UsualVerdict {
   std::string_view name;  // of a waypoint loaded
 };
 
-class UsualRecord {
+// Longer lines than kLongest go to the full check.
+class UsualRecord : private PaddedLine<256> {
  public:
-  // Longer lines go to the full check.
-  static constexpr std::size_t kLongest = 256;
+  using PaddedLine::kLongest;
   // LK8000 refuses lines shorter than this, in bytes of UTF-8.
   static constexpr std::size_t kShortestLine = 65;
 
   // line: a line of the file, not cut, that begins with "W", read where the
   // records are.
   UsualVerdict check(std::span<const char> line) {
-    if (!kLittleEndian) return {};
     // No line LK8000 ends within this one grows, converted, beyond its bytes
     // and two more for each above 0x7F. Below 65 that way, the first of them
     // is refused for its length, and none is loaded.
@@ -42,17 +41,12 @@ class UsualRecord {
     if (size < kShortestLine || size > kLongest) return {};
     // A copy followed by zero bytes: every run below ends at the first of
     // them, and no word read reaches past them.
-    std::memcpy(bytes_.data(), line.data(), size);
-    std::memset(bytes_.data() + size, 0, kPadding);
+    copy(line.first(size));
     const std::string_view name = loadedName(size);
     return {name.empty() ? UsualVerdict::undecided : UsualVerdict::loaded, name};
   }
 
  private:
-  static constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-  static constexpr std::size_t kPadding = 16;
-  static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  static constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   static constexpr std::size_t kLongestField = 15;
   static constexpr std::size_t kAltitudeRoom = 8;
   // " A ", the first byte lowest.
@@ -62,69 +56,31 @@ class UsualRecord {
   enum class Degree : std::uint8_t { unknown, windows1252, utf8 };
 
   // The bytes above 0x7F in a line shorter than 65 bytes, counted a word at
-  // a time: each byte of columns counts its column, and the product adds
-  // them up in its top byte, as their sum stays below 256.
+  // a time: each byte of columns counts its column, and their sum stays
+  // below 256.
   static std::size_t highBytes(std::span<const char> line) {
     if (line.size() >= kShortestLine) return 0;
     std::uint64_t columns = 0;
     std::size_t at = 0;
-    for (; at + 8 <= line.size(); at += 8) columns += (wordOf(line, at) & kHighBits) >> 7;
-    if (line.size() >= 8 && at < line.size()) {
-      // The last bytes, from a word that ends with the line.
-      columns += (wordOf(line, line.size() - 8) & kHighBits) >> (7 + 8 * (at + 8 - line.size()));
-    } else {
-      for (; at < line.size(); ++at) columns += static_cast<unsigned char>(line[at]) >> 7;
+    for (; at + kWordBytes <= line.size(); at += kWordBytes) {
+      columns += (readers::wordAt(line.data() + at) & kHighBits) >> 7U;
     }
-    return static_cast<std::size_t>((columns * kOnes) >> 56);
+    if (at < line.size()) columns += (wordFrom(line, at) & kHighBits) >> 7U;
+    return byteSum(columns);
   }
 
-  static std::uint64_t wordOf(std::span<const char> line, std::size_t at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, line.data() + at, sizeof word);
-    return word;
-  }
-
-  std::uint64_t wordAt(std::size_t index) const {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes_.data() + index, sizeof word);
-    return word;
-  }
-
-  unsigned char byteAt(std::size_t index) const {
-    return static_cast<unsigned char>(bytes_[index]);
-  }
-
-  static std::size_t firstMarked(std::uint64_t marks) {
-    return static_cast<unsigned>(std::countr_zero(marks)) / 8;
-  }
-
-  // Each mask below marks the high bit of the bytes of a word that end a
-  // run, a zero byte among them: a run ends at the line's end too. It is
-  // exact from the lowest byte up to the first mark: a borrow or a carry runs
-  // upwards from a marked byte only, so the lowest mark is always a true one.
+  // Each mask below flags the bytes of a word that end a run, a zero byte
+  // among them: a run ends at the line's end too. Only its lowest flag is
+  // sure (byte_words.h), and runEnd() looks at no other.
 
   // A space, a control byte or one above 0x7F: what ends a field.
   static std::uint64_t fieldEndBytes(std::uint64_t word) {
-    return ((word - kOnes * 0x21) | word) & kHighBits;
+    return bytesBelowOrNonAscii(word, 0x21);
   }
 
   // A control byte or one above 0x7F: what ends an ASCII description.
   static std::uint64_t unprintableBytes(std::uint64_t word) {
-    return ((word - kOnes * 0x20) | word) & kHighBits;
-  }
-
-  // Anything but a digit.
-  static std::uint64_t nonDigitBytes(std::uint64_t word) {
-    return ((word - kOnes * '0') | (word + kOnes * (0x7F - '9')) | word) & kHighBits;
-  }
-
-  // Where the run from index ends: the first byte that marks marks.
-  template <std::uint64_t (*marks)(std::uint64_t)>
-  std::size_t runEnd(std::size_t index) const {
-    for (;; index += 8) {
-      const std::uint64_t marked = marks(wordAt(index));
-      if (marked != 0) return index + firstMarked(marked);
-    }
+    return bytesBelowOrNonAscii(word, 0x20);
   }
 
   // The name of the waypoint of the usual record in the copy, which LK8000
@@ -163,10 +119,8 @@ class UsualRecord {
     // An ASCII description to the end, which no white space ends: no byte
     // is trimmed, and the line shorter than 499 bytes has room for it.
     if (runEnd<unprintableBytes>(altitudeEnd + 1) != size || byteAt(size - 1) == ' ') return {};
-    return {bytes_.data() + nameStart, nameEnd - nameStart};
+    return bytesAt(nameStart, nameEnd - nameStart);
   }
-
-  static bool isDigit(unsigned char c) { return c - unsigned{'0'} < 10; }
 
   // A coordinate from start in the usual form: digits below limit (90 or
   // 180) with no zero first where there are as many as limit has, a point
@@ -202,8 +156,6 @@ class UsualRecord {
     if ((letter != north && letter != south) || byteAt(hemisphere + 1) != ' ') return 0;
     return hemisphere + 2;
   }
-
-  std::array<char, kLongest + kPadding> bytes_{};
 };
 
 }  // namespace dravnik::readers::lk8000

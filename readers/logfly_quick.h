@@ -6,14 +6,17 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
 
+#include "readers/byte_words.h"
 #include "readers/logfly_scan.h"
 #include "readers/logfly_units.h"
+#include "readers/padded_text.h"
 
 namespace dravnik::readers::logfly {
 
@@ -38,8 +41,9 @@ inline std::size_t nameRunEnd(Text text, std::size_t at, Marks& marks) {
   for (;; at += kWordBytes) {
     const std::uint64_t word = text.wordAt(at);
     const std::uint64_t ascii = word & kLowBits;
-    const std::uint64_t plain =
-        (inRange(ascii, 'A', 'Z') | inRange(ascii, '0', '9') | inRange(ascii, ' ', ' ')) & ~word;
+    const std::uint64_t plain = (asciiInRange(ascii, 'A', 'Z') | asciiInRange(ascii, '0', '9') |
+                                 asciiInRange(ascii, ' ', ' ')) &
+                                ~word;
     if (plain != kHighBits) {
       at += firstFlagged(plain ^ kHighBits);
       break;
@@ -55,7 +59,7 @@ inline std::size_t nameRunEnd(Text text, std::size_t at, Marks& marks) {
 inline std::size_t digitsBefore(Text text, std::size_t end) {
   if (end >= 3 + kWordBytes) {
     const std::uint64_t word = text.wordAt(end - kWordBytes);
-    const std::uint64_t others = ~(inRange(word & kLowBits, '0', '9') & ~word) & kHighBits;
+    const std::uint64_t others = ~(asciiInRange(word & kLowBits, '0', '9') & ~word) & kHighBits;
     if (others != 0) {
       return end - static_cast<std::size_t>(std::countl_zero(others)) / 8;
     }
@@ -110,17 +114,8 @@ inline std::size_t altitudeEnd(Text text, std::size_t at) {
   return spaceEnd(text, end);
 }
 
-// The little-endian word of up to eight ASCII bytes.
-constexpr std::uint64_t wordOf(std::string_view bytes) {
-  std::uint64_t word = 0;
-  for (std::size_t at = 0; at < bytes.size() && at < kWordBytes; ++at) {
-    word |= std::uint64_t{static_cast<unsigned char>(bytes[at])} << (8 * at);
-  }
-  return word;
-}
-
 // Whether each of the first count bytes of word is ASCII and lies between
-// the bytes of low and high at its place (inRange, a range for each byte).
+// the bytes of low and high at its place (asciiInRange(), a range for each byte).
 constexpr bool fits(std::uint64_t word, std::string_view low, std::string_view high,
                     std::size_t count = kWordBytes) {
   const std::uint64_t ascii = word & kLowBits;
@@ -274,7 +269,7 @@ class OtherLineMemo {
   static constexpr std::size_t kLongest = 128;
 
   bool recalls(std::span<const char> bytes) const {
-    return bytes.size() == size_ && sameBytes({bytes.data(), bytes.size()});
+    return bytes.size() == size_ && sameBytes(bytes_.data(), bytes.data(), size_);
   }
   const Marks& marks() const { return marks_; }
   void keep(Text text, const Marks& marks) {
@@ -285,20 +280,6 @@ class OtherLineMemo {
   }
 
  private:
-  bool sameBytes(Text text) const {
-    const Text kept{bytes_.data(), size_};
-    if (size_ < kWordBytes) return std::memcmp(bytes_.data(), text.bytes, size_) == 0;
-    const auto differ = [&kept, &text](std::size_t at) {
-      return kept.wordAt(at) ^ text.wordAt(at);
-    };
-    // Sixteen bytes at a time, the last sixteen overlapping.
-    if (size_ <= 2 * kWordBytes) return (differ(0) | differ(size_ - kWordBytes)) == 0;
-    for (std::size_t at = 0; at + 2 * kWordBytes < size_; at += 2 * kWordBytes) {
-      if ((differ(at) | differ(at + kWordBytes)) != 0) return false;
-    }
-    return (differ(size_ - 2 * kWordBytes) | differ(size_ - kWordBytes)) == 0;
-  }
-
   std::array<char, kLongest> bytes_{};
   std::size_t size_ = kLongest + 1;  // none kept
   Marks marks_;

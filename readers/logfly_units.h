@@ -12,6 +12,8 @@
 #include <span>
 #include <string_view>
 
+#include "readers/byte_words.h"
+
 namespace dravnik::readers::logfly {
 
 inline constexpr std::uint8_t kWide = 0x80;
@@ -72,7 +74,6 @@ inline bool isWideJsSpace(char32_t codePoint) {
 inline bool isJsSpace(std::uint8_t unit) {
   return unit == ' ' || (unit >= '\t' && unit <= '\r') || unit == kWideSpace;
 }
-inline bool isDigit(std::uint8_t unit) { return unit >= '0' && unit <= '9'; }
 inline bool isWord(std::uint8_t unit) {
   return isDigit(unit) || (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
          unit == '_';

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "readers/byte_words.h"
+
 namespace dravnik::readers::xcsoar {
 
 // Reading past the end of a view gives the C string's terminator.
@@ -21,7 +23,6 @@ inline std::size_t skipSpaces(std::string_view text, std::size_t index) {
 }
 
 inline bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isHexDigit(char c) { return isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 inline bool isAlnum(char c) { return isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "readers/reader_test_support.h"
 #include "readers/readers.h"
 #include "readers/xcsoar_rules.h"
 
 namespace dravnik::readers {
 namespace {
+
+using test_support::outcomeOf;
 
 using namespace std::string_literals;
 
@@ -27,16 +30,9 @@ struct Case {
   std::size_t rule;
 };
 
-Outcome read(const std::string& file) {
-  const std::unique_ptr<FileReading> reading = makeFileReading();
-  reading->push(file);
-  reading->finish();
-  return reading->outcome(Program::xcsoar);
-}
-
 void expectAll(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    const Outcome outcome = read(c.file);
+    const Outcome outcome = outcomeOf(Program::xcsoar, c.file);
     EXPECT_EQ(outcome.loaded, c.loaded) << c.what;
     EXPECT_EQ(outcome.firstDrop.line, c.dropLine) << c.what;
     EXPECT_EQ(outcome.firstDrop.rule, c.rule) << c.what;

@@ -7,19 +7,20 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
+
+#include "readers/byte_words.h"
+#include "readers/padded_text.h"
 
 namespace dravnik::readers::xcsoar {
 
-class UsualRecord {
+// Longer lines than kLongest go to the full reading. strtod() cannot reach
+// infinity on a run of digits and points this short.
+class UsualRecord : private PaddedLine<256> {
  public:
-  // Longer lines go to the full reading. strtod() cannot reach infinity on
-  // a run of digits and points this short.
-  static constexpr std::size_t kLongest = 256;
+  using PaddedLine::kLongest;
 
   // Whether XCSoar loads the waypoint of line, where the line is of the usual
   // form: the name and everything after the time ASCII, no NUL, coordinates
@@ -28,19 +29,14 @@ class UsualRecord {
   // line: the line's bytes, with or without the CR before its LF: a CR can
   // only lie in the rest, where it changes nothing.
   bool loads(std::span<const char> line) {
-    if (!kLittleEndian || line.size() > kLongest || line.empty() || line[0] != 'W') return false;
+    if (line.size() > kLongest || line.empty() || line[0] != 'W') return false;
     // A copy followed by zero bytes: every run below ends at the first of
     // them, and no word read reaches past them.
-    std::memcpy(bytes_.data(), line.data(), line.size());
-    std::memset(bytes_.data() + line.size(), 0, kPadding);
+    copy(line);
     return loadsCopy(line.size());
   }
 
  private:
-  static constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-  static constexpr std::size_t kPadding = 16;
-  static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  static constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   static constexpr std::uint64_t kSpaces = kOnes * ' ';
   static constexpr std::size_t kNot = static_cast<std::size_t>(-1);
   // " A ", the first byte lowest.
@@ -50,7 +46,7 @@ class UsualRecord {
     // The first byte after the spaces that follow "W", read off the first
     // word where they are few.
     const std::uint64_t others = (wordAt(0) ^ kSpaces) >> 8;
-    const std::size_t nameStart = others != 0 ? 1 + firstMarked(others) : spacesEnd(1);
+    const std::size_t nameStart = others != 0 ? 1 + firstFlagged(others) : spacesEnd(1);
     const std::size_t nameEnd = runEnd<fieldEndBytes>(nameStart);
     if (nameEnd == nameStart || byteAt(nameEnd) != ' ') return false;
     // " A " and a byte that is no space, the usual way, or spaces around "A".
@@ -76,30 +72,12 @@ class UsualRecord {
     return runEnd<unplainBytes>(date) == size && twoSpacesFrom(date, size);
   }
 
-  std::uint64_t wordAt(std::size_t index) const {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes_.data() + index, sizeof word);
-    return word;
-  }
-
-  unsigned char byteAt(std::size_t index) const {
-    return static_cast<unsigned char>(bytes_[index]);
-  }
-
-  static unsigned char byteOf(std::uint64_t word, unsigned index) {
-    return static_cast<unsigned char>(word >> (8 * index));
-  }
-
-  static std::size_t firstMarked(std::uint64_t marks) {
-    return static_cast<unsigned>(std::countr_zero(marks)) / 8;
-  }
-
   // The first byte from index that is no space: the XOR leaves a space zero
   // and any other byte, the zero bytes after the line too, not.
   std::size_t spacesEnd(std::size_t index) const {
     for (;; index += 8) {
       const std::uint64_t others = wordAt(index) ^ kSpaces;
-      if (others != 0) return index + firstMarked(others);
+      if (others != 0) return index + firstFlagged(others);
     }
   }
 
@@ -109,21 +87,18 @@ class UsualRecord {
     return byteAt(space + 1) != ' ' ? space + 1 : spacesEnd(space + 1);
   }
 
-  // Each mask below marks the high bit of the bytes of a word that end a
-  // run, a zero byte among them: a run ends at the line's end too. It is
-  // exact from the lowest byte up to the first mark: a borrow or a carry runs
-  // upwards from a marked byte only, so the lowest mark is always a true one.
+  // Each mask below flags the bytes of a word that end a run, a zero byte
+  // among them: a run ends at the line's end too. Only its lowest flag is
+  // sure (byte_words.h), and runEnd() looks at no other.
 
   // NUL (it would end the C string) or above 0x7F (the converter may mind
   // it).
-  static std::uint64_t unplainBytes(std::uint64_t word) {
-    return ((word - kOnes) | word) & kHighBits;
-  }
+  static std::uint64_t unplainBytes(std::uint64_t word) { return bytesBelowOrNonAscii(word, 1); }
 
   // A space, a control byte or one above 0x7F: what ends a field of the
   // usual record.
   static std::uint64_t fieldEndBytes(std::uint64_t word) {
-    return ((word - kOnes * 0x21) | word) & kHighBits;
+    return bytesBelowOrNonAscii(word, 0x21);
   }
 
   // What ends the run of a coordinate: a space, a control byte, a letter or
@@ -131,17 +106,7 @@ class UsualRecord {
   // none of them before an exponent. The letters' test sees seven bits, so
   // that no carry leaves a byte.
   static std::uint64_t coordinateEndBytes(std::uint64_t word) {
-    const std::uint64_t low = kHighBits - kOnes;  // 0x7F in each byte
-    return ((word - kOnes * 0x21) | ((word & low) + kOnes * 0x40)) & ~word & kHighBits;
-  }
-
-  // Where the run from index ends: the first byte that marks marks.
-  template <std::uint64_t (*marks)(std::uint64_t)>
-  std::size_t runEnd(std::size_t index) const {
-    for (;; index += 8) {
-      const std::uint64_t marked = marks(wordAt(index));
-      if (marked != 0) return index + firstMarked(marked);
-    }
+    return ((word - kOnes * 0x21) | ((word & kLowBits) + kOnes * 0x40)) & ~word & kHighBits;
   }
 
   static constexpr std::array<bool, 256> kHemisphere = [] {
@@ -152,14 +117,8 @@ class UsualRecord {
     return letters;
   }();
 
-  static bool isDigit(unsigned char c) { return c - unsigned{'0'} < 10; }
-
-  // Spaces, every one of them marked.
-  static std::uint64_t spaceBytes(std::uint64_t word) {
-    const std::uint64_t others = word ^ kSpaces;
-    const std::uint64_t low = kHighBits - kOnes;  // 0x7F in each byte
-    return ~(((others & low) + low) | others) & kHighBits;
-  }
+  // Spaces, every one of them flagged.
+  static std::uint64_t spaceBytes(std::uint64_t word) { return asciiBytesEqual(word, ' '); }
 
   // Whether two spaces lie between index and size, where no byte is NUL.
   bool twoSpacesFrom(std::size_t index, std::size_t size) const {
@@ -215,8 +174,6 @@ class UsualRecord {
     }
     return hemisphere ? index : kNot;
   }
-
-  std::array<char, kLongest + kPadding> bytes_{};
 };
 
 }  // namespace dravnik::readers::xcsoar
