@@ -11,7 +11,7 @@ const Counts = (() => {
   let lastId = 0;
 
   function create() {
-    const created = Workers.create();
+    const created = Workers.create({counting: true});
     created.onmessage = (event) => {
       if (created === worker) onMessage(event.data);
     };

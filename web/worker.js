@@ -117,12 +117,13 @@ function onPageBlock({id, bytes}) {
 
 // The blocks of the file (what 'file') or of a download (what 'output'),
 // the first block read already: rejects when neither this worker nor the
-// page can read them.
-async function openBlocks(file, index, what = 'file') {
+// page can read them. mayHand: whether a reader of this worker's own may
+// read a large file, as for the shortening; the counting reads its own.
+async function openBlocks(file, index, what = 'file', mayHand = true) {
   if (!readsThroughPage) {
     let own = null;
     try {
-      const handed = what === 'file' && file.size >= FileBlocks.HANDED_MIN_BYTES &&
+      const handed = mayHand && what === 'file' && file.size >= FileBlocks.HANDED_MIN_BYTES &&
           typeof file.arrayBuffer === 'function' && (await FileBlocks.probe(file)).takesThread;
       own = handed ? handedBlocks(file) : FileBlocks.own(file);
       return FileBlocks.withFirst(own, await own.next());
@@ -335,7 +336,8 @@ onmessage = (event) => {
     shortenAll(message);
   } else {
     Counting.take(message, {
-      ready, outdated: OUTDATED, module: () => module, openBlocks, push,
+      ready, outdated: OUTDATED, module: () => module,
+      openBlocks: (file, id, what) => openBlocks(file, id, what, false), push,
       memoryGrew: () => module.HEAPU8.buffer.byteLength > initialMemoryBytes,
     });
   }

@@ -9,7 +9,12 @@ const Workers = (() => {
   // the worker refuses to serve a page of another.
   const BUILD = '@BUILD@';
 
-  function create() {
+  // counting: a worker that counts (counts.js) reads its files itself,
+  // never through a reader of its own: it is not told of the browser's
+  // reading, which would start one. Firefox may never finish making a
+  // worker inside a second worker that makes one too, and the counting may
+  // take its time.
+  function create({counting = false} = {}) {
     // "?ohne-simd" on the page's address gives its workers the core without
     // WebAssembly SIMD, which browsers without SIMD get anyway.
     const options = {name: new URLSearchParams(location.search).has('ohne-simd') ? 'ohne-simd' : ''};
@@ -18,7 +23,7 @@ const Workers = (() => {
     const created = embedded ?
       new Worker(URL.createObjectURL(new Blob([embedded.textContent], {type: 'text/javascript'})), options) :
       new Worker(`worker.js?build=${BUILD}`, options);
-    const found = knownReading();
+    const found = counting ? null : knownReading();
     if (found !== null) created.postMessage({type: 'reading', found});
     return created;
   }
